@@ -1,0 +1,88 @@
+// Implementation of the shared test fixtures.
+#include "tests/test_support.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <cstdlib>
+#include <random>
+
+namespace test_support {
+
+void ensure_sdl() {
+  static const bool started = [] {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
+    return TTF_Init() == 0;
+  }();
+  ASSERT_TRUE(started) << SDL_GetError();
+}
+
+std::filesystem::path test_face_path() { return NUBELLO_TEST_FACE; }
+
+std::unique_ptr<Font> open_test_font(int size) {
+  ensure_sdl();
+  TtfFontPtr raw(TTF_OpenFont(test_face_path().c_str(), size));
+  if (!raw) {
+    ADD_FAILURE() << "cannot open the test face: " << TTF_GetError();
+    return nullptr;
+  }
+  return std::make_unique<Font>(std::move(raw), size);
+}
+
+ScratchDir::ScratchDir() {
+  static std::atomic<int> counter{0};
+  std::random_device seed;
+  path_ = std::filesystem::temp_directory_path() /
+          ("nubello-test-" + std::to_string(seed()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  // Restore permissions a test may have taken away, so the tree can be removed.
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           path_, std::filesystem::directory_options::skip_permission_denied, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+  }
+  std::filesystem::remove_all(path_, ignored);
+}
+
+SDL_Surface* make_surface(int width, int height, Color fill) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, fill.r, fill.g, fill.b));
+  return surface;
+}
+
+Color pixel_at(SDL_Surface* surface, int x, int y) {
+  const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+  Uint32 value = 0;
+  std::memcpy(&value, row + x * surface->format->BytesPerPixel, sizeof value);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(value, surface->format, &r, &g, &b);
+  return {r, g, b};
+}
+
+bool any_pixel_differs(SDL_Surface* surface, Rect area, Color background) {
+  for (int y = std::max(0, area.y); y < std::min(surface->h, area.bottom()); ++y) {
+    for (int x = std::max(0, area.x); x < std::min(surface->w, area.right()); ++x) {
+      if (pixel_at(surface, x, y) != background) return true;
+    }
+  }
+  return false;
+}
+
+std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::current_path() / "test-pictures";
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / (name + ".png");
+  IMG_SavePNG(surface, file.c_str());
+  return file;
+}
+
+}  // namespace test_support

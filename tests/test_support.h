@@ -1,0 +1,48 @@
+// Shared fixtures for the unit tests: SDL started once under the dummy video driver, the
+// built-in Korean face at a known size, scratch directories and pixel probes.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/font.h"
+#include "shared/geometry.h"
+
+namespace test_support {
+
+// Starts SDL video and SDL_ttf once for the whole test process (dummy driver unless the
+// environment names another).
+void ensure_sdl();
+
+// The built-in face file produced by the build, opened at `size` pixels.
+std::unique_ptr<Font> open_test_font(int size);
+std::filesystem::path test_face_path();
+
+// A fresh empty directory under the system's temporary directory, removed on destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// An RGB888 surface of the given size filled with `fill`.
+SDL_Surface* make_surface(int width, int height, Color fill);
+// The colour of one pixel of a surface.
+Color pixel_at(SDL_Surface* surface, int x, int y);
+// True when some pixel inside `area` differs from `background`.
+bool any_pixel_differs(SDL_Surface* surface, Rect area, Color background);
+// Saves a surface as PNG under the build tree's test-pictures folder; returns the path.
+std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name);
+
+}  // namespace test_support
