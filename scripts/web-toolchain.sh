@@ -58,13 +58,22 @@ run_logged() {
   shift
   if ! "$@" >"$log_file" 2>&1; then
     tail -n 40 "$log_file" >&2
-    die "failed: $* (last lines above)"
+    die "failed: $* (last lines above; full log in $log_file)"
   fi
 }
 
+# Removes the sources, build trees and staging prefix; after a failure any logs stay.
 cleanup() {
-  [[ -n $WORK ]] && rm -rf "$WORK"
+  local status=$?
   [[ -n $STAGE ]] && rm -rf "$STAGE"
+  if [[ -n $WORK ]]; then
+    if ((status)) && [[ -n $(ls -A "$WORK/logs" 2>/dev/null) ]]; then
+      rm -rf "$WORK/download" "$WORK/src" "$WORK/build"
+      log "logs kept in $WORK/logs"
+    else
+      rm -rf "$WORK"
+    fi
+  fi
   return 0
 }
 
@@ -138,28 +147,35 @@ ensure_packages() {
   ((${#missing[@]})) || return 0
   apt_update_once
   log "installing ${missing[*]}"
-  as_root env DEBIAN_FRONTEND=noninteractive \
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2 ||
-    die "apt-get install ${missing[*]} failed"
+  run_logged "$WORK/logs/apt-install.log" as_root env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# The version apt-get source would fetch for a source package, read from the local lists.
-source_version() {
-  apt-get source --print-uris --download-only -qq "$1" 2>/dev/null |
-    sed -nE "s/^'[^']*' $1_([^ ]+)\.dsc .*/\1/p" | head -n 1
+# Fills SOURCE_VERSION with the newest version of each source package in the local lists,
+# the one apt-get source fetches. One apt-cache call keeps a ready run quick.
+read_source_versions() {
+  local pkg version
+  SOURCE_VERSION=()
+  while read -r pkg version; do
+    if [[ -z ${SOURCE_VERSION[$pkg]:-} ]] ||
+      dpkg --compare-versions "$version" gt "${SOURCE_VERSION[$pkg]}"; then
+      SOURCE_VERSION[$pkg]=$version
+    fi
+  done < <(apt-cache showsrc --only-source "${SOURCE_PACKAGES[@]}" 2>/dev/null |
+    awk '/^Package:/ { pkg = $2 } /^Version:/ { print pkg, $2 }')
+  [[ ${#SOURCE_VERSION[@]} -eq ${#SOURCE_PACKAGES[@]} ]]
 }
 
 # Step 2a: pins every source version, refreshing the lists once if one is unknown.
 resolve_versions() {
-  local pkg version
+  local pkg
+  if ! read_source_versions; then
+    apt_update_once
+    read_source_versions || true
+  fi
   for pkg in "${SOURCE_PACKAGES[@]}"; do
-    version=$(source_version "$pkg")
-    if [[ -z $version ]]; then
-      apt_update_once
-      version=$(source_version "$pkg")
-    fi
-    [[ -n $version ]] || die "apt knows no source package '$pkg'; check the deb-src entries"
-    SOURCE_VERSION[$pkg]=$version
+    [[ -n ${SOURCE_VERSION[$pkg]:-} ]] ||
+      die "apt knows no source package '$pkg'; check the deb-src entries"
   done
 }
 
@@ -186,7 +202,7 @@ is_ready() { [[ -f $PREFIX/$STAMP_NAME && $(<"$PREFIX/$STAMP_NAME") == "$(descri
 # Step 2b: Debian's sources with Debian's patches applied, one directory per package.
 fetch_sources() {
   local pkg dsc
-  mkdir -p "$WORK/download" "$WORK/src" "$WORK/logs"
+  mkdir -p "$WORK/download" "$WORK/src"
   for pkg in "${SOURCE_PACKAGES[@]}"; do
     log "fetching source $pkg ${SOURCE_VERSION[$pkg]}"
     (cd "$WORK/download" &&
@@ -224,7 +240,7 @@ build_libraries() {
 # files record the install prefix, so they are pointed at the final place first; the stamp
 # is written last, so only a complete prefix ever carries it.
 publish_prefix() {
-  grep -rlIF -- "$STAGE" "$STAGE" | while IFS= read -r file; do
+  { grep -rlIF -- "$STAGE" "$STAGE" || true; } | while IFS= read -r file; do
     STAGE=$STAGE PREFIX=$PREFIX perl -pi -e 's/\Q$ENV{STAGE}\E/$ENV{PREFIX}/g' "$file"
   done
   describe_inputs >"$STAGE/$STAMP_NAME"
@@ -249,13 +265,12 @@ build_prefix() {
     rm -rf "$PREFIX"
   elif [[ -e $PREFIX ]]; then
     rmdir "$PREFIX" 2>/dev/null ||
-      die "$PREFIX exists but is not a finished prefix (no $STAMP_NAME); remove it or set NUBELLO_WEB_PREFIX"
+      die "$PREFIX exists but is not a finished prefix (no $STAMP_NAME); remove it or choose another NUBELLO_WEB_PREFIX"
   fi
   # Staging directories left by an interrupted run; the lock says none is in use.
   rm -rf "$PREFIX".partial.*
   STAGE=$(mktemp -d "$PREFIX.partial.XXXXXX")
-  WORK=$(mktemp -d "${TMPDIR:-/tmp}/nubello-web-build.XXXXXX")
-  log "building the browser libraries into $PREFIX (about 8 minutes on two cores)"
+  log "building the browser libraries into $PREFIX (several minutes; SDL2's configure step is the longest)"
   fetch_sources
   build_libraries
   publish_prefix
@@ -266,6 +281,11 @@ main() {
   # Everything a tool prints goes to stderr; stdout carries only the prefix.
   exec 3>&1 1>&2
   trap cleanup EXIT
+  # Turn Ctrl-C and kill into an ordinary exit so the cleanup runs.
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/nubello-web-build.XXXXXX")
+  mkdir "$WORK/logs"
   ensure_source_entries
   ensure_packages
   resolve_versions

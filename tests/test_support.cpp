@@ -12,13 +12,15 @@
 namespace test_support {
 
 void ensure_sdl() {
-  static const bool started = [] {
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return false;
-    return TTF_Init() == 0;
-  }();
-  ASSERT_TRUE(started) << SDL_GetError();
+  // Re-checked on every call: a test that runs the real game loop shuts SDL down at its end.
+  if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER), 0) << SDL_GetError();
+  }
+  if (TTF_WasInit() == 0) {
+    ASSERT_EQ(TTF_Init(), 0) << TTF_GetError();
+  }
 }
 
 std::filesystem::path test_face_path() { return NUBELLO_TEST_FACE; }

@@ -1,0 +1,144 @@
+// The four-choice engine shared by a family of quiz games: the window and frame loop, the
+// question screen, the state machine with its input handling, scoring and feedback timing,
+// the session hooks, and the optional study screens and picture questions. A game supplies
+// its content (settings, level manager, texts) and three class settings; nothing here knows
+// any one game.
+#pragma once
+
+#include <SDL.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/content_block.h"
+#include "engine/frame_clock.h"
+#include "platform/font.h"
+#include "platform/screen.h"
+#include "platform/sdl_handles.h"
+#include "shared/choice_content.h"
+#include "shared/shared_session_logger.h"
+#include "ui/ui.h"
+
+// The three settings a game's subclass overrides.
+struct ClassSettings {
+  std::string_view CAPTION;
+  std::string_view SESSION_NAME;
+  int OPTION_COLUMNS;
+};
+
+// What a game hands the engine: its settings and how to make its two collaborators.
+struct GameContent {
+  ChoiceSettings settings;
+  std::function<std::unique_ptr<TextSource>()> make_language_manager;
+  std::function<std::unique_ptr<LevelManagerContract>()> make_level_manager;
+};
+
+// A picture fitted into a square of `max_size` pixels (never enlarged), loaded once per name
+// and size from assets/icons and cached for the whole run; nullptr when it cannot be loaded
+// (the failure is cached too). The cache lives until `clear_icon_cache` or the end of the run.
+SDL_Surface* load_icon(const std::string& file_name, int max_size);
+void clear_icon_cache();
+
+class ChoiceGame {
+ public:
+  static constexpr ClassSettings DEFAULT_CLASS_SETTINGS{"인지 훈련", "choice_game", 2};
+
+  // Process set-up, SDL and SDL_ttf, the window, its caption, the frame clock, then the
+  // collaborators and the state fields. Throws std::runtime_error naming what failed.
+  // `web_build` selects the browser build's behaviour (no text in the canvas, content
+  // blocks, the shorter feedback); it is the platform's build flag unless a test sets it.
+  explicit ChoiceGame(GameContent content, ClassSettings class_settings = DEFAULT_CLASS_SETTINGS,
+                      std::optional<bool> web_build = std::nullopt);
+  virtual ~ChoiceGame();
+  ChoiceGame(const ChoiceGame&) = delete;
+  ChoiceGame& operator=(const ChoiceGame&) = delete;
+
+  // Runs the frame loop until the window is closed, then shuts SDL down.
+  void run();
+  // The per-frame operations, in the order the loop calls them.
+  bool handle_events();
+  void update();
+  void draw();
+
+  void start_level(int level_index);
+  void _finish_session(std::string_view status);
+  // Writes session rows that an earlier failure kept back; reports a failure on stderr.
+  void flush_session_log();
+
+  // Question screen.
+  void _layout(int option_count);
+  const Font& _sized_font(int size);
+  void _draw_fitted_text(Rect rect, const std::string& text);
+  int _fitted_text_size(Rect rect, const std::string& text);
+  void _draw_center_text(Rect rect, const std::string& text, const Font& font, int font_size,
+                         int weight = 800);
+  static StyleValue _css_color(const StyleValue& value);
+  void _reset_web_content_blocks();
+  void _add_web_content_block(Rect rect, const std::string& text, std::vector<StyleEntry> style);
+  std::vector<ContentBlock> _build_web_content_blocks() const;
+  void _draw_gameplay();
+
+  // Game flow.
+  void _ensure_session_started();
+  void _prepare_trial();
+  void _set_feedback(std::string_view message_key, Color color);
+  void _handle_choice(int option_index);
+  void _advance_after_feedback();
+  void _start_new_game();
+  void _go_next_level();
+  void _pointer_pressed(Point pointer_pos);
+
+  // Study screens and picture questions.
+  bool level_study_active() const;
+  void _advance_study();
+  void _draw_image_row(Rect board, const std::vector<std::string>& images);
+  void _draw_study_panel(const Trial& trial);
+  void _draw_study_screen();
+  virtual void _decorate_board(const Trial& trial, Rect icon_rect);
+
+  const ClassSettings class_settings;
+  const ChoiceSettings settings;
+  const bool web_build;
+
+  WindowPtr window;
+  std::unique_ptr<Screen> screen;
+  FrameClock clock;
+
+  std::unique_ptr<TextSource> language_manager;
+  std::unique_ptr<LevelManagerContract> level_manager;
+  std::unique_ptr<UIRenderer> ui_renderer;
+
+  std::string_view state = GAME_STATES.MENU;
+  int feedback_timer = 0;
+  std::string feedback_text;
+  Color feedback_color;
+  std::vector<Rect> option_rects;
+  int keyboard_focus_index = 0;
+  std::vector<std::string> summary_lines;
+  long long license_scroll_offset = 0;
+  int total_score = 0;
+  int total_trials = 0;
+  bool pending_advance = false;
+  bool study_phase = false;
+  std::vector<StudyScreen> study_screens;
+  int study_index = 0;
+  SessionLogger session_logger;
+  bool session_active = false;
+  std::vector<ContentBlock> _web_content_blocks;
+
+  Rect board_rect;
+  Rect prompt_rect;
+
+ private:
+  Color palette(std::string_view key) const { return settings.COLORS.get(key); }
+  void report_log_status(const LogStatus& status);
+
+  std::map<int, std::unique_ptr<Font>> _font_cache;
+  bool log_failure_reported_ = false;
+};

@@ -1,0 +1,29 @@
+// The operating-system services the session log rests on: creating a directory tree, and
+// appending a text to a file in one write that is synced to disk before the call returns or
+// leaves the file as it was; also the local wall clock.
+// Failures come back as one line of text ("cannot write <path>: <reason>"), never thrown.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// A local wall-clock date and time, with the fraction of a second the clock gives.
+using LocalTime = std::chrono::local_time<std::chrono::system_clock::duration>;
+
+// Appends `header_if_new` followed by `text` when `file` does not exist yet, else `text`
+// alone, with one write, then syncs. On any failure after opening, the file is cut back to
+// its earlier size (or removed if this call created it), so no part of the text remains.
+// Gives nullopt on success, else "cannot write <file>: <reason>".
+std::optional<std::string> append_durably(const std::filesystem::path& file,
+                                          std::string_view header_if_new, std::string_view text);
+
+// Creates `dir` and every missing parent; an existing directory (or an empty path, the
+// working directory) is fine. Gives nullopt on success, else "cannot create <dir>: <reason>",
+// also when something other than a directory stands in the way.
+std::optional<std::string> create_directories_reporting(const std::filesystem::path& dir);
+
+// The local date and time now, from the system's wall clock and time zone.
+LocalTime local_time_now();

@@ -1,0 +1,34 @@
+# Sourced by run.sh and test.sh: installs the Debian packages a step needs, only those
+# missing, so a second run on a ready machine costs a few dpkg queries.
+
+# Runs a command as root: directly when we are root, else through sudo.
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# ensure_packages PACKAGE... installs those of the packages that are not installed yet.
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+}
+
+# What building and running the desktop game needs.
+DESKTOP_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
+  libsdl2-image-dev libfontconfig-dev fonts-noto-cjk python3 python3-fonttools)
+# What the tests add: GoogleTest, a real X server, input and screenshots for end-to-end runs.
+TEST_PACKAGES=(libgtest-dev libx11-dev xvfb xauth x11-utils xdotool imagemagick)
+
+# Configures (once) and builds the desktop tree in build/.
+build_desktop() {
+  if [ ! -f build/build.ninja ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
+  fi
+  cmake --build build >&2
+}

@@ -1,0 +1,148 @@
+// The session logger: counters of the running session, its row in CSV form, and the queue
+// of rows that still have to reach the log file.
+#include "shared/shared_session_logger.h"
+
+#include <cassert>
+#include <cstdio>
+#include <utility>
+
+#include "platform/platform_utils.h"
+
+std::string csv_field(std::string_view value) {
+  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
+  std::string quoted = "\"";
+  for (const char c : value) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string csv_row(const std::vector<std::string>& fields) {
+  std::string row;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) row += ',';
+    row += csv_field(fields[i]);
+  }
+  row += "\r\n";
+  return row;
+}
+
+std::string format_local_time(LocalTime time) {
+  using namespace std::chrono;
+  const local_days date = floor<days>(time);
+  const year_month_day ymd{date};
+  const hh_mm_ss clock{floor<seconds>(time - date)};
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d", static_cast<int>(ymd.year()),
+                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()),
+                static_cast<int>(clock.seconds().count()));
+  return text;
+}
+
+namespace {
+
+std::string header_row() {
+  return csv_row(std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+}
+
+LogStatus failed(std::string message) {
+  return LogStatus{false, std::move(message)};
+}
+
+}  // namespace
+
+SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir)
+    : SessionLogger(std::move(game_key), std::move(log_dir), SessionClocks{}) {}
+
+SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir,
+                             SessionClocks clocks)
+    : game_key(std::move(game_key)),
+      log_dir(log_dir ? std::move(*log_dir) : get_resource_dir() / "session_logs"),
+      clocks_(std::move(clocks)) {
+  assert(this->game_key.find_first_of("/\\") == std::string::npos &&
+         "The game key names the log file and must not hold a path separator.");
+  assert(clocks_.local_now && clocks_.steady_now && "Both session clocks must be set.");
+}
+
+std::filesystem::path SessionLogger::log_file() const {
+  return log_dir / (game_key + "_sessions.csv");
+}
+
+LogStatus SessionLogger::start(std::string_view language) {
+  active = true;
+  started_at = clocks_.local_now();
+  started_steady = clocks_.steady_now();
+  metrics.clear();
+  for (const std::string_view counter : SESSION_COUNTERS) metrics.emplace(counter, 0);
+  metadata = {{"language", std::string(language)}};
+  if (auto problem = create_directories_reporting(log_dir)) return failed(std::move(*problem));
+  return {};
+}
+
+void SessionLogger::increment(std::string_view key, long long amount) {
+  if (!active) return;
+  metrics[std::string(key)] += amount;
+}
+
+void SessionLogger::set_metric(std::string_view key, long long value) {
+  if (!active) return;
+  metrics[std::string(key)] = value;
+}
+
+std::vector<std::string> SessionLogger::_row_fields(std::string_view status) const {
+  using std::chrono::duration_cast;
+  using std::chrono::seconds;
+  const LocalTime ended_at = clocks_.local_now();
+  // The steady clock measures the duration, so a change of the wall clock during the session
+  // cannot distort it; the wall clock serves only if no steady start was recorded. Both casts
+  // truncate toward zero.
+  const long long duration =
+      started_steady ? duration_cast<seconds>(clocks_.steady_now() - *started_steady).count()
+                     : duration_cast<seconds>(ended_at - *started_at).count();
+
+  const auto language = metadata.find("language");
+  std::vector<std::string> fields = {
+      game_key,
+      std::string(status),
+      format_local_time(*started_at),
+      format_local_time(ended_at),
+      std::to_string(duration),
+      language != metadata.end() ? language->second : std::string(DEFAULT_SESSION_LANGUAGE)};
+  for (const std::string_view counter : SESSION_COUNTERS) {
+    const auto found = metrics.find(std::string(counter));
+    fields.push_back(std::to_string(found != metrics.end() ? found->second : 0));
+  }
+  return fields;
+}
+
+void SessionLogger::_reset() {
+  active = false;
+  started_at.reset();
+  started_steady.reset();
+  metrics.clear();
+  metadata.clear();
+}
+
+LogStatus SessionLogger::finish(std::string_view status) {
+  if (!active || !started_at) return {};
+  pending_rows_.push_back(csv_row(_row_fields(status)));
+  // The session is over whatever the disk does: its row now waits in the queue.
+  _reset();
+  return flush_pending();
+}
+
+LogStatus SessionLogger::flush_pending() {
+  if (pending_rows_.empty()) return {};
+  if (auto problem = create_directories_reporting(log_dir)) return failed(std::move(*problem));
+  // All waiting rows in one append: either every one of them lands, in order, or none.
+  std::string rows;
+  for (const std::string& row : pending_rows_) rows += row;
+  if (auto problem = append_durably(log_file(), header_row(), rows)) {
+    return failed(std::move(*problem));
+  }
+  pending_rows_.clear();
+  return {};
+}

@@ -1,0 +1,99 @@
+// The session logger the four-choice games share: counts what happens in one play session
+// and, when it ends, appends one CSV row to "<game_key>_sessions.csv" in the log directory.
+// A row that cannot be written is kept and written first at the next chance, exactly once.
+// Every operation that touches the disk says in its LogStatus whether that worked.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/durable_append.h"
+
+// The columns of the log, in order; the header row names them.
+inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
+    "game",     "status",         "started_at",      "ended_at",      "duration_seconds",
+    "language", "levels_cleared", "correct_actions", "wrong_actions", "hints_used",
+    "restarts", "score"};
+// The counters every session starts with at 0, and the only ones written.
+inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
+    "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
+inline constexpr std::string_view DEFAULT_SESSION_LANGUAGE = "ko";
+
+// Outcome of an operation that touches the disk; `message` is one line saying what failed,
+// where and why, and empty on success.
+struct LogStatus {
+  bool ok = true;
+  std::string message;
+};
+
+// Where the logger reads the time: the local wall clock for the two timestamps, a steady
+// clock for the duration so that a change of the wall clock cannot distort it.
+struct SessionClocks {
+  std::function<LocalTime()> local_now = local_time_now;
+  std::function<std::chrono::steady_clock::time_point()> steady_now =
+      std::chrono::steady_clock::now;
+};
+
+// One field as RFC 4180 wants it: in double quotes, inner quotes doubled, only when it holds
+// a comma, a double quote, a CR or a LF; otherwise unchanged.
+std::string csv_field(std::string_view value);
+// The fields quoted as needed, joined by commas, ended by CR LF.
+std::string csv_row(const std::vector<std::string>& fields);
+// "YYYY-MM-DDTHH:MM:SS"; the fraction of a second is dropped, never rounded up.
+std::string format_local_time(LocalTime time);
+
+class SessionLogger {
+ public:
+  // An idle logger for `game_key`, which names the file and so must hold no path separator.
+  // `log_dir` defaults to "session_logs" in the directory holding the program's own files.
+  explicit SessionLogger(std::string game_key,
+                         std::optional<std::filesystem::path> log_dir = std::nullopt);
+  SessionLogger(std::string game_key, std::optional<std::filesystem::path> log_dir,
+                SessionClocks clocks);
+
+  // Begins a session afresh (an earlier running one is dropped without a row): counters to 0,
+  // the language recorded, the log directory created. The session starts even when the
+  // directory cannot be made; the status says so and finish tries again.
+  LogStatus start(std::string_view language = DEFAULT_SESSION_LANGUAGE);
+  // Adds `amount` to counter `key` (a missing one counts from 0); nothing while idle.
+  void increment(std::string_view key, long long amount = 1);
+  // Sets counter `key` to `value`; nothing while idle.
+  void set_metric(std::string_view key, long long value);
+  // Ends the running session and appends its row, after any rows still pending, synced to
+  // disk before it returns. The logger is idle afterwards even when the write fails; the row
+  // is then kept for later. While idle (or without a start time) it touches nothing.
+  LogStatus finish(std::string_view status);
+  // Writes the rows kept from failed writes, in order; ok and untouched when there are none.
+  LogStatus flush_pending();
+  // True while rows wait to be written.
+  bool has_pending() const { return !pending_rows_.empty(); }
+  // The log file: `log_dir` / (`game_key` + "_sessions.csv").
+  std::filesystem::path log_file() const;
+
+  std::string game_key;
+  std::filesystem::path log_dir;
+  bool active = false;
+  // Local wall-clock time at start, written as "started_at".
+  std::optional<LocalTime> started_at;
+  // Steady-clock time at start, from which the duration is measured.
+  std::optional<std::chrono::steady_clock::time_point> started_steady;
+  std::map<std::string, long long> metrics;
+  std::map<std::string, std::string> metadata;
+
+ private:
+  // The twelve fields of the running session's row, ended now.
+  std::vector<std::string> _row_fields(std::string_view status) const;
+  void _reset();
+
+  SessionClocks clocks_;
+  // Rows whose write failed, oldest first, each with its CR LF.
+  std::deque<std::string> pending_rows_;
+};

@@ -1,0 +1,642 @@
+// Session log: the CSV form of fields and timestamps, the bytes the log file receives, the
+// clocks behind the timestamps and the duration, and what becomes of a row when the disk
+// refuses it. Files are read back from the real file system, parsed by Python's csv module.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/durable_append.h"
+#include "shared/shared_session_logger.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Rows = std::vector<std::vector<std::string>>;
+
+const std::string GAME_KEY = "orbela_75_theory_of_mind";
+const std::string HEADER =
+    "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,correct_actions,"
+    "wrong_actions,hints_used,restarts,score\r\n";
+
+LocalTime at(std::chrono::year_month_day date, std::chrono::milliseconds time_of_day) {
+  return std::chrono::local_days{date} + time_of_day;
+}
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+}
+
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string from_hex(std::string_view hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  }
+  return bytes;
+}
+
+// Parses `file` with Python's csv module in strict mode, as UTF-8 without a byte-order mark
+// (a mark would show up in the first field). Each field travels back hex-encoded.
+Rows read_csv(const fs::path& file) {
+  const std::string script =
+      "import csv, sys\n"
+      "with open(sys.argv[1], newline=\"\", encoding=\"utf-8\") as f:\n"
+      "    for row in csv.reader(f, strict=True):\n"
+      "        print(\" \".join(\"x\" + v.encode(\"utf-8\").hex() for v in row))\n";
+  const std::string command =
+      "/usr/bin/python3 -c " + shell_quoted(script) + " " + shell_quoted(file.string());
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run Python's csv reader";
+    return {};
+  }
+  std::string output;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  if (pclose(pipe) != 0) {
+    ADD_FAILURE() << "Python's csv reader rejected " << file;
+    return {};
+  }
+  Rows rows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> fields;
+    std::istringstream words(line);
+    for (std::string word; words >> word;)
+      fields.push_back(from_hex(std::string_view(word).substr(1)));
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+std::vector<std::string> header_fields() {
+  return {SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()};
+}
+
+// Hand-set clocks that a logger reads through SessionClocks.
+struct ManualClocks {
+  LocalTime local{};
+  std::chrono::steady_clock::time_point steady{};
+
+  SessionClocks clocks() {
+    return {[this] { return local; }, [this] { return steady; }};
+  }
+  void set(LocalTime wall, std::chrono::milliseconds steady_since_origin) {
+    local = wall;
+    steady = std::chrono::steady_clock::time_point{} + steady_since_origin;
+  }
+};
+
+class SessionLogFixture : public ::testing::Test {
+ protected:
+  fs::path dir() const { return scratch.path() / "run" / "session_logs"; }
+  SessionLogger make_logger(const std::string& key = GAME_KEY) {
+    return SessionLogger(key, dir(), clock.clocks());
+  }
+  // One session from (wall, steady) at start to (wall, steady) at its end.
+  LogStatus run_session(SessionLogger& logger, std::string_view status, LocalTime wall_start,
+                        std::chrono::milliseconds steady_start, LocalTime wall_end,
+                        std::chrono::milliseconds steady_end, std::string_view language = "ko") {
+    clock.set(wall_start, steady_start);
+    logger.start(language);
+    clock.set(wall_end, steady_end);
+    return logger.finish(status);
+  }
+  // A short session on 14 March 2025 starting at 10:00 + `minute` minutes, lasting 5 s.
+  LogStatus short_session(SessionLogger& logger, std::string_view status, int minute) {
+    const auto begin = 10h + std::chrono::minutes(minute);
+    return run_session(logger, status, at(2025y / 3 / 14, begin), begin,
+                       at(2025y / 3 / 14, begin + 5s), begin + 5s);
+  }
+  static std::string short_row(std::string_view status, int minute) {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "%s,%.*s,2025-03-14T10:%02d:00,2025-03-14T10:%02d:05,5,ko,0,0,0,0,0,0\r\n",
+                  GAME_KEY.c_str(), static_cast<int>(status.size()), status.data(), minute, minute);
+    return text;
+  }
+
+  test_support::ScratchDir scratch;
+  ManualClocks clock;
+};
+
+class SessionLogFile : public SessionLogFixture {};
+class SessionLogCounters : public SessionLogFixture {};
+class SessionLogClock : public SessionLogFixture {};
+class SessionLogFaults : public SessionLogFixture {};
+
+// ---- Pure formatting -----------------------------------------------------------------------
+
+TEST(SessionLogFormat, FieldIsQuotedOnlyWhenItHoldsCommaQuoteCrOrLf) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"ko", "ko"},
+      {"한국어 표준", "한국어 표준"},
+      {"  spaces kept  ", "  spaces kept  "},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"a,\"b\"", "\"a,\"\"b\"\"\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"carriage\rreturn", "\"carriage\rreturn\""},
+      {"x\r\ny", "\"x\r\ny\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(csv_field(c.in), c.out) << "field: " << c.in;
+}
+
+TEST(SessionLogFormat, RowJoinsQuotedFieldsWithCommasAndEndsWithCrLf) {
+  EXPECT_EQ(csv_row({"a", "b,c", "", "-3"}), "a,\"b,c\",,-3\r\n");
+  EXPECT_EQ(csv_row({"only"}), "only\r\n");
+}
+
+TEST(SessionLogFormat, LocalTimeIsWrittenToTheSecondWithoutRoundingUp) {
+  struct Case {
+    LocalTime time;
+    std::string text;
+  };
+  const Case cases[] = {
+      {at(2025y / 3 / 14, 10h + 2min + 11s), "2025-03-14T10:02:11"},
+      {at(2025y / 3 / 14, 10h + 900ms), "2025-03-14T10:00:00"},
+      {at(2025y / 12 / 31, 23h + 59min + 59s + 999ms), "2025-12-31T23:59:59"},
+      {at(2024y / 2 / 29, 0ms), "2024-02-29T00:00:00"},
+      {at(2025y / 1 / 2, 3h + 4min + 5s), "2025-01-02T03:04:05"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(format_local_time(c.time), c.text);
+}
+
+// ---- The log file --------------------------------------------------------------------------
+
+TEST_F(SessionLogFile, ExampleGameWritesHeaderAndRowByteForByte) {
+  SessionLogger logger = make_logger();
+  clock.set(at(2025y / 3 / 14, 10h + 2min + 11s + 300ms), 5000ms);
+  ASSERT_TRUE(logger.start().ok);
+  for (int answer = 1; answer <= 80; ++answer) {
+    logger.increment(answer <= 71 ? "correct_actions" : "wrong_actions");
+    logger.set_metric("score", answer <= 71 ? answer : 71);
+  }
+  clock.set(at(2025y / 3 / 14, 10h + 19min + 40s + 100ms), 5000ms + 1049s + 800ms);
+  const LogStatus status = logger.finish("completed");
+
+  EXPECT_TRUE(status.ok);
+  EXPECT_EQ(status.message, "");
+  EXPECT_EQ(read_bytes(dir() / "orbela_75_theory_of_mind_sessions.csv"),
+            HEADER +
+                "orbela_75_theory_of_mind,completed,2025-03-14T10:02:11,2025-03-14T10:19:40,1049,"
+                "ko,0,71,9,0,0,71\r\n");
+}
+
+TEST_F(SessionLogFile, LaterSessionsAppendRowsOnlyInTheOrderTheyFinished) {
+  SessionLogger logger = make_logger();
+  ASSERT_TRUE(short_session(logger, "completed", 1).ok);
+  ASSERT_TRUE(short_session(logger, "stopped", 2).ok);
+  ASSERT_TRUE(short_session(logger, "completed", 3).ok);
+
+  EXPECT_EQ(read_bytes(logger.log_file()), HEADER + short_row("completed", 1) +
+                                               short_row("stopped", 2) + short_row("completed", 3));
+  const Rows rows = read_csv(logger.log_file());
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0], header_fields());
+  for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i].size(), 12u);
+}
+
+TEST_F(SessionLogFile, ExistingEmptyFileGetsNoHeader) {
+  fs::create_directories(dir());
+  SessionLogger logger = make_logger();
+  write_bytes(logger.log_file(), "");
+
+  ASSERT_TRUE(short_session(logger, "stopped", 7).ok);
+  EXPECT_EQ(read_bytes(logger.log_file()), short_row("stopped", 7));
+}
+
+TEST_F(SessionLogFile, ExistingRowsAreLeftAsTheyAre) {
+  fs::create_directories(dir());
+  SessionLogger logger = make_logger();
+  const std::string earlier = HEADER + "someone,else,x,y,1,ko,1,2,3,4,5,6\r\n";
+  write_bytes(logger.log_file(), earlier);
+
+  ASSERT_TRUE(short_session(logger, "completed", 4).ok);
+  EXPECT_EQ(read_bytes(logger.log_file()), earlier + short_row("completed", 4));
+}
+
+TEST_F(SessionLogFile, FinishWithoutARunningSessionTouchesNothing) {
+  SessionLogger logger = make_logger();
+  EXPECT_TRUE(logger.finish("stopped").ok);
+  EXPECT_TRUE(logger.flush_pending().ok);
+  EXPECT_FALSE(fs::exists(scratch.path() / "run"));
+
+  ASSERT_TRUE(short_session(logger, "completed", 0).ok);
+  const std::string after_first = read_bytes(logger.log_file());
+  EXPECT_TRUE(logger.finish("stopped").ok);
+  EXPECT_EQ(read_bytes(logger.log_file()), after_first);
+
+  // A running flag without a start time is not a session either.
+  logger.active = true;
+  EXPECT_TRUE(logger.finish("stopped").ok);
+  EXPECT_EQ(read_bytes(logger.log_file()), after_first);
+}
+
+TEST_F(SessionLogFile, StartCreatesTheDirectoryTreeAndFinishTheFile) {
+  SessionLogger logger = make_logger();
+  const LogStatus started = logger.start("ko");
+  EXPECT_TRUE(started.ok);
+  EXPECT_EQ(started.message, "");
+  EXPECT_TRUE(fs::is_directory(dir()));
+  EXPECT_FALSE(fs::exists(logger.log_file()));
+  EXPECT_TRUE(logger.finish("stopped").ok);
+  EXPECT_TRUE(fs::is_regular_file(logger.log_file()));
+}
+
+TEST_F(SessionLogFile, FieldsWithCommasQuotesAndLineBreaksRoundTrip) {
+  struct Case {
+    std::string key, language;
+  };
+  const Case cases[] = {
+      {"a,\"b\"", "ko"},
+      {"plain", "x\r\ny"},
+      {"키,\"따옴표\"", "한국어, 표준\n두 줄"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SessionLogger logger = make_logger(c.key);
+    clock.set(at(2025y / 3 / 14, 9h), 0ms);
+    logger.start(c.language);
+    logger.increment("correct_actions", 2);
+    clock.set(at(2025y / 3 / 14, 9h + 1s), 1000ms);
+    ASSERT_TRUE(logger.finish("sto\"pped,").ok) << c.key;
+
+    const Rows rows = read_csv(logger.log_file());
+    ASSERT_EQ(rows.size(), 2u) << c.key;
+    EXPECT_EQ(rows[0], header_fields());
+    EXPECT_EQ(rows[1], (std::vector<std::string>{c.key, "sto\"pped,", "2025-03-14T09:00:00",
+                                                 "2025-03-14T09:00:01", "1", c.language, "0", "2",
+                                                 "0", "0", "0", "0"}));
+  }
+  EXPECT_EQ(read_bytes(dir() / "a,\"b\"_sessions.csv"),
+            HEADER +
+                "\"a,\"\"b\"\"\",\"sto\"\"pped,\",2025-03-14T09:00:00,2025-03-14T09:00:01,1,ko,"
+                "0,2,0,0,0,0\r\n");
+}
+
+TEST(SessionLogPlace, DefaultDirectoryIsBesideTheProgramWhateverTheWorkingDirectory) {
+  const fs::path program = fs::weakly_canonical(fs::read_symlink("/proc/self/exe")).parent_path();
+  const fs::path working = fs::current_path();
+  test_support::ScratchDir elsewhere;
+  fs::current_path(elsewhere.path());
+  const SessionLogger logger("some_game");
+  fs::current_path(working);
+
+  EXPECT_EQ(logger.log_dir, program / "session_logs");
+  EXPECT_EQ(logger.log_file(), program / "session_logs" / "some_game_sessions.csv");
+  EXPECT_FALSE(logger.active);
+  EXPECT_FALSE(logger.started_at.has_value());
+  EXPECT_TRUE(logger.metrics.empty());
+  EXPECT_TRUE(logger.metadata.empty());
+}
+
+// ---- Counters ------------------------------------------------------------------------------
+
+TEST_F(SessionLogCounters, ChangeOnlyWhileASessionRuns) {
+  SessionLogger logger = make_logger();
+  logger.increment("correct_actions");
+  logger.set_metric("score", 9);
+  EXPECT_TRUE(logger.metrics.empty());
+
+  logger.start("ko");
+  const std::map<std::string, long long> zeros = {{"levels_cleared", 0}, {"correct_actions", 0},
+                                                  {"wrong_actions", 0},  {"hints_used", 0},
+                                                  {"restarts", 0},       {"score", 0}};
+  EXPECT_EQ(logger.metrics, zeros);
+  EXPECT_EQ(logger.metadata, (std::map<std::string, std::string>{{"language", "ko"}}));
+
+  logger.increment("correct_actions");
+  logger.increment("correct_actions", 4);
+  logger.increment("wrong_actions", -2);
+  logger.set_metric("score", 5);
+  EXPECT_EQ(logger.metrics.at("correct_actions"), 5);
+  EXPECT_EQ(logger.metrics.at("wrong_actions"), -2);
+  EXPECT_EQ(logger.metrics.at("score"), 5);
+
+  logger.finish("stopped");
+  EXPECT_FALSE(logger.active);
+  EXPECT_FALSE(logger.started_at.has_value());
+  EXPECT_TRUE(logger.metrics.empty());
+  EXPECT_TRUE(logger.metadata.empty());
+  logger.increment("correct_actions");
+  logger.set_metric("score", 3);
+  EXPECT_TRUE(logger.metrics.empty());
+
+  logger.start("ko");
+  EXPECT_EQ(logger.metrics, zeros);
+}
+
+TEST_F(SessionLogCounters, OnlyTheSixAreWrittenAndMissingValuesFallBack) {
+  SessionLogger logger = make_logger();
+  clock.set(at(2025y / 3 / 14, 8h), 0ms);
+  logger.start("ko");
+  logger.increment("bonus", 40);   // kept in the counters, never written
+  logger.set_metric("score", -5);  // a negative value keeps its sign
+  logger.increment("restarts", 1234567);
+  logger.metrics.erase("hints_used");
+  logger.metadata.clear();
+  EXPECT_EQ(logger.metrics.at("bonus"), 40);
+  clock.set(at(2025y / 3 / 14, 8h + 3s), 3000ms);
+  ASSERT_TRUE(logger.finish("stopped").ok);
+
+  EXPECT_EQ(read_bytes(logger.log_file()),
+            HEADER + GAME_KEY +
+                ",stopped,2025-03-14T08:00:00,2025-03-14T08:00:03,3,ko,0,0,0,0,1234567,-5\r\n");
+}
+
+TEST_F(SessionLogCounters, StartingAgainDropsTheRunningSession) {
+  SessionLogger logger = make_logger();
+  clock.set(at(2025y / 3 / 14, 7h), 0ms);
+  logger.start("ko");
+  logger.increment("correct_actions", 3);
+  clock.set(at(2025y / 3 / 14, 7h + 30s), 30000ms);
+  logger.start("en");
+  logger.increment("wrong_actions");
+  clock.set(at(2025y / 3 / 14, 7h + 40s), 40000ms);
+  ASSERT_TRUE(logger.finish("stopped").ok);
+
+  EXPECT_EQ(
+      read_bytes(logger.log_file()),
+      HEADER + GAME_KEY + ",stopped,2025-03-14T07:00:30,2025-03-14T07:00:40,10,en,0,0,1,0,0,0\r\n");
+}
+
+// ---- Clocks --------------------------------------------------------------------------------
+
+TEST_F(SessionLogClock, TimestampsComeFromTheWallClockAndTheDurationFromTheSteadyOne) {
+  struct Case {
+    const char* what;
+    LocalTime wall_start;
+    std::chrono::milliseconds steady_start;
+    LocalTime wall_end;
+    std::chrono::milliseconds steady_end;
+    std::string started, ended, duration;
+  };
+  const Case cases[] = {
+      {"fractions truncated", at(2025y / 3 / 14, 10h + 900ms), 900ms,
+       at(2025y / 3 / 14, 10h + 2s + 100ms), 2100ms, "2025-03-14T10:00:00", "2025-03-14T10:00:02",
+       "1"},
+      {"under a second", at(2025y / 3 / 14, 10h), 0ms, at(2025y / 3 / 14, 10h + 999ms), 999ms,
+       "2025-03-14T10:00:00", "2025-03-14T10:00:00", "0"},
+      {"wall clock set back an hour", at(2025y / 10 / 26, 2h + 59min + 58s + 500ms), 100000ms,
+       at(2025y / 10 / 26, 2h + 0min + 10s + 200ms), 100000ms + 11700ms, "2025-10-26T02:59:58",
+       "2025-10-26T02:00:10", "11"},
+      {"wall clock set forward an hour", at(2025y / 3 / 30, 1h + 59min + 50s), 0ms,
+       at(2025y / 3 / 30, 3h + 0min + 5s), 15000ms, "2025-03-30T01:59:50", "2025-03-30T03:00:05",
+       "15"},
+      {"across midnight", at(2025y / 12 / 31, 23h + 59min + 59s), 0ms,
+       at(2026y / 1 / 1, 0h + 0min + 1s), 2000ms, "2025-12-31T23:59:59", "2026-01-01T00:00:01",
+       "2"},
+  };
+  for (const Case& c : cases) {
+    SessionLogger logger = make_logger(std::string("clock_") + std::to_string(&c - cases));
+    ASSERT_TRUE(
+        run_session(logger, "stopped", c.wall_start, c.steady_start, c.wall_end, c.steady_end).ok);
+    const Rows rows = read_csv(logger.log_file());
+    ASSERT_EQ(rows.size(), 2u) << c.what;
+    EXPECT_EQ(rows[1][2], c.started) << c.what;
+    EXPECT_EQ(rows[1][3], c.ended) << c.what;
+    EXPECT_EQ(rows[1][4], c.duration) << c.what;
+  }
+}
+
+TEST_F(SessionLogClock, RealClocksGiveTheCurrentLocalTime) {
+  SessionLogger logger("real_clock", dir());
+  const std::time_t before = std::time(nullptr);
+  ASSERT_TRUE(logger.start().ok);
+  ASSERT_TRUE(logger.finish("stopped").ok);
+  const std::time_t after = std::time(nullptr);
+
+  auto local_text = [](std::time_t t) {
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
+    return std::string(text);
+  };
+  const Rows rows = read_csv(logger.log_file());
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_GE(rows[1][2], local_text(before));
+  EXPECT_LE(rows[1][3], local_text(after));
+  EXPECT_LE(rows[1][2], rows[1][3]);
+}
+
+// ---- Faults of the real file system --------------------------------------------------------
+
+TEST_F(SessionLogFaults, DirectoryThatCannotBeMadeIsReportedAndTheRowKept) {
+  struct Case {
+    const char* what;
+    fs::path log_dir;
+    int error;
+  };
+  const fs::path blocker = scratch.path() / "blocker";
+  write_bytes(blocker, "a regular file");
+  const Case cases[] = {
+      {"file in the way", blocker, ENOTDIR},
+      {"parent is a file", blocker / "logs", ENOTDIR},
+      {"under /proc", fs::path("/proc") / "nubello-no-such" / "logs", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SessionLogger logger("blocked", c.log_dir, clock.clocks());
+    const std::string expected =
+        "cannot create " + c.log_dir.string() + ": " + std::strerror(c.error);
+
+    const LogStatus started = logger.start("ko");
+    EXPECT_FALSE(started.ok) << c.what;
+    EXPECT_EQ(started.message, expected) << c.what;
+    EXPECT_TRUE(logger.active) << c.what;
+
+    const LogStatus finished = logger.finish("stopped");
+    EXPECT_FALSE(finished.ok) << c.what;
+    EXPECT_EQ(finished.message, expected) << c.what;
+    EXPECT_FALSE(logger.active) << c.what;
+    EXPECT_TRUE(logger.has_pending()) << c.what;
+  }
+  EXPECT_EQ(read_bytes(blocker), "a regular file");
+}
+
+TEST_F(SessionLogFaults, KeptRowsAreWrittenFirstInOrderOnceTheDirectoryCanBeMade) {
+  fs::create_directories(dir().parent_path());
+  write_bytes(dir(), "in the way");
+  SessionLogger logger = make_logger();
+  EXPECT_FALSE(short_session(logger, "completed", 1).ok);
+  EXPECT_FALSE(short_session(logger, "stopped", 2).ok);
+  EXPECT_TRUE(logger.has_pending());
+
+  fs::remove(dir());
+  ASSERT_TRUE(short_session(logger, "completed", 3).ok);
+  EXPECT_FALSE(logger.has_pending());
+  const std::string expected =
+      HEADER + short_row("completed", 1) + short_row("stopped", 2) + short_row("completed", 3);
+  EXPECT_EQ(read_bytes(logger.log_file()), expected);
+
+  EXPECT_TRUE(logger.flush_pending().ok);
+  EXPECT_TRUE(logger.finish("stopped").ok);
+  EXPECT_EQ(read_bytes(logger.log_file()), expected);
+}
+
+TEST_F(SessionLogFaults, LogFileThatIsADirectoryKeepsTheRowForFlushPending) {
+  SessionLogger logger = make_logger();
+  fs::create_directories(logger.log_file());
+  const LogStatus status = short_session(logger, "completed", 5);
+
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(status.message,
+            "cannot write " + logger.log_file().string() + ": " + std::strerror(EISDIR));
+  EXPECT_FALSE(logger.active);
+  EXPECT_TRUE(logger.has_pending());
+  EXPECT_TRUE(fs::is_empty(logger.log_file()));
+
+  // The completed session is over: stopping now writes no second row for it.
+  EXPECT_TRUE(logger.finish("stopped").ok);
+
+  fs::remove(logger.log_file());
+  EXPECT_TRUE(logger.flush_pending().ok);
+  EXPECT_FALSE(logger.has_pending());
+  EXPECT_EQ(read_bytes(logger.log_file()), HEADER + short_row("completed", 5));
+  EXPECT_TRUE(logger.flush_pending().ok);
+  EXPECT_EQ(read_bytes(logger.log_file()), HEADER + short_row("completed", 5));
+}
+
+TEST_F(SessionLogFaults, FullDeviceReportsNoSpaceAndLaterWritesEachRowOnce) {
+  SessionLogger logger = make_logger();
+  fs::create_directories(dir());
+  fs::create_symlink("/dev/full", logger.log_file());
+  const LogStatus status = short_session(logger, "completed", 1);
+
+  EXPECT_FALSE(status.ok);
+  EXPECT_EQ(status.message,
+            "cannot write " + logger.log_file().string() + ": " + std::strerror(ENOSPC));
+  EXPECT_TRUE(logger.has_pending());
+  EXPECT_FALSE(logger.flush_pending().ok);
+  EXPECT_TRUE(fs::is_symlink(logger.log_file()));
+
+  fs::remove(logger.log_file());
+  ASSERT_TRUE(short_session(logger, "stopped", 2).ok);
+  EXPECT_EQ(read_bytes(logger.log_file()),
+            HEADER + short_row("completed", 1) + short_row("stopped", 2));
+  EXPECT_EQ(read_csv(logger.log_file()).size(), 3u);
+}
+
+// Lowers the file-size limit for as long as it lives, so that a write stops part way (a short
+// write, then EFBIG) — a fault that holds for root as well. The limit signal is ignored.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(SessionLogFaults, WriteCutShortLeavesNoPartOfTheRowOrHeader) {
+  struct Case {
+    const char* what;
+    bool file_exists;
+  };
+  for (const Case c : {Case{"existing file", true}, Case{"new file", false}}) {
+    SessionLogger logger = make_logger(std::string("cut_") + (c.file_exists ? "old" : "new"));
+    fs::create_directories(dir());
+    const std::string earlier = HEADER + short_row("completed", 0);
+    if (c.file_exists) write_bytes(logger.log_file(), earlier);
+    const rlim_t room = (c.file_exists ? earlier.size() : 0) + 10;
+
+    clock.set(at(2025y / 3 / 14, 10h + 1min), 10h + 1min);
+    logger.start("ko");
+    clock.set(at(2025y / 3 / 14, 10h + 1min + 5s), 10h + 1min + 5s);
+    LogStatus status;
+    {
+      const FileSizeLimit limit(room);
+      status = logger.finish("stopped");
+    }
+
+    EXPECT_FALSE(status.ok) << c.what;
+    EXPECT_EQ(status.message,
+              "cannot write " + logger.log_file().string() + ": " + std::strerror(EFBIG))
+        << c.what;
+    EXPECT_TRUE(logger.has_pending()) << c.what;
+    if (c.file_exists) {
+      EXPECT_EQ(read_bytes(logger.log_file()), earlier) << c.what;
+    } else {
+      EXPECT_FALSE(fs::exists(logger.log_file())) << c.what;
+    }
+
+    ASSERT_TRUE(logger.flush_pending().ok) << c.what;
+    const std::string row =
+        csv_row({logger.game_key, "stopped", "2025-03-14T10:01:00", "2025-03-14T10:01:05", "5",
+                 "ko", "0", "0", "0", "0", "0", "0"});
+    EXPECT_EQ(read_bytes(logger.log_file()), (c.file_exists ? earlier : HEADER) + row) << c.what;
+  }
+}
+
+// ---- The durable append itself -------------------------------------------------------------
+
+TEST(SessionLogAppend, HeaderGoesOnlyIntoTheFileThisCallCreates) {
+  test_support::ScratchDir scratch;
+  const fs::path file = scratch.path() / "log.csv";
+  EXPECT_EQ(append_durably(file, "H\r\n", "one\r\n"), std::nullopt);
+  EXPECT_EQ(append_durably(file, "H\r\n", "two\r\n"), std::nullopt);
+  EXPECT_EQ(read_bytes(file), "H\r\none\r\ntwo\r\n");
+  EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                fs::perms::others_read);
+}
+
+TEST(SessionLogAppend, MissingDirectoryIsReportedAndNothingCreated) {
+  test_support::ScratchDir scratch;
+  const fs::path file = scratch.path() / "missing" / "log.csv";
+  EXPECT_EQ(append_durably(file, "H\r\n", "one\r\n"),
+            "cannot write " + file.string() + ": " + std::strerror(ENOENT));
+  EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+TEST(SessionLogAppend, ExistingDirectoryIsNoErrorForCreation) {
+  test_support::ScratchDir scratch;
+  EXPECT_EQ(create_directories_reporting(scratch.path()), std::nullopt);
+  EXPECT_EQ(create_directories_reporting(scratch.path() / "a" / "b"), std::nullopt);
+  EXPECT_TRUE(fs::is_directory(scratch.path() / "a" / "b"));
+  EXPECT_EQ(create_directories_reporting(scratch.path() / "a" / "b"), std::nullopt);
+}
+
+}  // namespace
