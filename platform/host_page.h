@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 // The hosting page contract.
 //
@@ -59,3 +60,35 @@ struct CanvasMetrics {
 // The page's `window.__quarnCanvasMetrics` read now; absent outside the browser build, when
 // the page has no such object, or when anything fails on the way.
 std::optional<CanvasMetrics> _get_web_canvas_metrics();
+
+// A value a page method returned, as the program sees it; the program decides what a value
+// means (the page bridge turns "nothing", "", false and 0 into "no action").
+struct PageValue {
+  enum class Kind { none, boolean, number, text, other };
+  Kind kind = Kind::none;
+  bool boolean = false;
+  double number = 0;
+  std::string text;  // the text of a text, or the page's text form of any other value
+};
+
+// The hosting page's game interface, `window.__quarnGameUi`, looked up anew on every call.
+// Every call survives a missing object, a missing method and a method that throws.
+class HostPage {
+ public:
+  virtual ~HostPage() = default;
+  // True when the page has published its game interface now.
+  virtual bool has_game_ui() = 0;
+  // focusCanvas(); a failure is ignored.
+  virtual void focus_canvas() = 0;
+  // consumeAction(); a failure gives Kind::none.
+  virtual PageValue consume_action() = 0;
+  // setState(text); a failure is ignored.
+  virtual void set_state(const std::string& text) = 0;
+};
+
+// The page this program runs in: the real one in the browser build, nullptr on the desktop.
+HostPage* host_page();
+
+// Makes files written under `directory` survive a reload of the page (the browser build
+// keeps them in the browser's storage); does nothing on the desktop.
+void persist_files(const std::string& directory);

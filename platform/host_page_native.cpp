@@ -3,3 +3,7 @@
 #include "platform/host_page.h"
 
 std::optional<CanvasMetrics> _get_web_canvas_metrics() { return std::nullopt; }
+
+HostPage* host_page() { return nullptr; }
+
+void persist_files(const std::string&) {}
