@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "platform/platform_utils.h"
 #include "shared/raster.h"
@@ -37,6 +38,16 @@ UIRenderer::UIRenderer(const Screen& screen_ref, const TextSource& language_mana
       font_large(open_font(game_settings.FONT_SIZE_LARGE)),
       font_medium(open_font(game_settings.FONT_SIZE_MEDIUM)),
       font_small(open_font(game_settings.FONT_SIZE_SMALL)) {}
+
+UIRenderer::UIRenderer(const Screen& screen_ref, const TextSource& language_manager,
+                       const ChoiceSettings& game_settings, std::unique_ptr<Font> large,
+                       std::unique_ptr<Font> medium, std::unique_ptr<Font> small)
+    : screen(screen_ref),
+      lang(language_manager),
+      settings(game_settings),
+      font_large(std::move(large)),
+      font_medium(std::move(medium)),
+      font_small(std::move(small)) {}
 
 Color UIRenderer::color(std::string_view key) const { return settings.COLORS.get(key); }
 

@@ -45,6 +45,12 @@ class UIRenderer {
   std::unique_ptr<Font> font_small;
 
  protected:
+  // Takes three fonts already open (large, medium, small) instead of opening them, for a
+  // renderer that stands in for another and keeps its fonts.
+  UIRenderer(const Screen& screen, const TextSource& language_manager,
+             const ChoiceSettings& settings, std::unique_ptr<Font> large,
+             std::unique_ptr<Font> medium, std::unique_ptr<Font> small);
+
   // Drawing primitives every screen goes through; a seam for tests that record placements.
   virtual void put_text(std::string_view text, const Font& font, Color color, TextAnchor anchor,
                         Point point);

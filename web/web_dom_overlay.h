@@ -97,6 +97,9 @@ class BrowserOverlayBridge {
   std::optional<std::string> _cache;  // the text last handed over
 
  private:
+  // The page's game interface, looked up anew on every call; nullptr when it is missing.
+  HostPage* _bridge() const;
+
   HostPage* page_;
 };
 
@@ -119,9 +122,12 @@ class CapturingRenderer : public UIRenderer {
 };
 
 // The overlay installed on one game: the bridge, the capture record and the wrapped steps.
+// The game's renderer writes into `capture`, so the overlay must outlive every draw of the game.
 class WebOverlay {
  public:
   WebOverlay(ChoiceGame& game, HostPage* page);
+  WebOverlay(const WebOverlay&) = delete;
+  WebOverlay& operator=(const WebOverlay&) = delete;
 
   // Takes one action from the page and handles it, then the game's own update step.
   void update();

@@ -1,0 +1,91 @@
+// One frame of each screen of the game, drawn by the real engine onto a 1440 x 900 window
+// surface under SDL's dummy video driver, beside a bare frame that only clears the same
+// surface and presents it. Compare the medians as ratios (bench/frames.sh prints them).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/game.h"
+#include "content/constants.h"
+
+namespace {
+
+GameContent bench_content() {
+  GameContent content = game_content();
+  content.settings = make_settings({1440, 900});
+  return content;
+}
+
+void BM_BareClearAndPresent(benchmark::State& state) {
+  SDL_Window* window = SDL_CreateWindow("bare", 0, 0, 1440, 900, SDL_WINDOW_RESIZABLE);
+  for (auto _ : state) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {}
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 251, 249, 252));
+    SDL_UpdateWindowSurface(window);
+  }
+  SDL_DestroyWindow(window);
+}
+BENCHMARK(BM_BareClearAndPresent);
+
+// A frame of the game in the state that `enter` leads it to.
+template <typename Enter>
+void run_frames(benchmark::State& state, Enter enter) {
+  ChoiceGame game(bench_content(), Game::CLASS_SETTINGS, false);
+  game.session_logger.log_dir = std::filesystem::temp_directory_path() / "nubello-bench-logs";
+  enter(game);
+  for (auto _ : state) {
+    game.handle_events();
+    game.draw();
+  }
+}
+
+void BM_StartScreen(benchmark::State& state) { run_frames(state, [](ChoiceGame&) {}); }
+void BM_Question(benchmark::State& state) {
+  run_frames(state, [](ChoiceGame& game) { game._start_new_game(); });
+}
+void BM_QuestionWithFeedback(benchmark::State& state) {
+  run_frames(state, [](ChoiceGame& game) {
+    game._start_new_game();
+    game._handle_choice(0);
+    game.feedback_timer = 1 << 30;  // the message stays for the whole run
+  });
+}
+void BM_LevelScore(benchmark::State& state) {
+  run_frames(state, [](ChoiceGame& game) {
+    game.summary_lines = {"이번 단계 점수 3 / 4"};
+    game.state = GAME_STATES.LEVEL_COMPLETE;
+  });
+}
+void BM_TotalScore(benchmark::State& state) {
+  run_frames(state, [](ChoiceGame& game) {
+    game.total_score = 61;
+    game.total_trials = 80;
+    game.state = GAME_STATES.GAME_COMPLETE;
+  });
+}
+void BM_Guide(benchmark::State& state) {
+  run_frames(state, [](ChoiceGame& game) { game.state = GAME_STATES.LICENSE; });
+}
+BENCHMARK(BM_StartScreen);
+BENCHMARK(BM_Question);
+BENCHMARK(BM_QuestionWithFeedback);
+BENCHMARK(BM_LevelScore);
+BENCHMARK(BM_TotalScore);
+BENCHMARK(BM_Guide);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  SDL_Quit();
+  return 0;
+}

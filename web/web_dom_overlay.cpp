@@ -1,0 +1,497 @@
+// The browser overlay: the dialog records, the state payload and its one-line JSON text, the
+// page bridge with its de-duplicated hand-over, the capturing renderer, and the page's three
+// actions. It changes one game object from outside and calls the page only through HostPage.
+#include "web/web_dom_overlay.h"
+
+#include <array>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace web_dom_overlay {
+
+namespace {
+
+// The fixed texts of one dialog; its lines come from the engine.
+struct ModalTexts {
+  std::string_view kicker;
+  std::string_view title;
+  std::string_view body;
+  std::string_view primary_action;
+  std::string_view primary_label;
+  std::string_view secondary_action;
+  std::string_view secondary_label;
+};
+
+constexpr ModalTexts LEVEL_COMPLETE_MODAL{
+    "ROUND CLEAR", "단계를 마쳤습니다",
+    "다음 단계 버튼이나 스페이스바로 계속 진행할 수 있습니다.", "next", "다음 단계", "menu",
+    "메인으로"};
+constexpr ModalTexts GAME_COMPLETE_MODAL{
+    "COMPLETE", "모든 단계를 마쳤습니다", "메인으로 돌아가면 다시 처음부터 시작할 수 있습니다.",
+    "menu", "메인으로", "", ""};
+constexpr ModalTexts LICENSE_MODAL{
+    "GUIDE", "게임 안내", "메인으로 돌아가기 버튼이나 Esc 키로 빠져나올 수 있습니다.", "menu",
+    "메인으로", "", ""};
+
+ModalRecord make_modal(const ModalTexts& texts, std::vector<std::string> lines) {
+  return {std::string(texts.kicker),          std::string(texts.title),
+          std::string(texts.body),            std::move(lines),
+          std::string(texts.primary_action),  std::string(texts.primary_label),
+          std::string(texts.secondary_action), std::string(texts.secondary_label)};
+}
+
+// The states in which the page shows the status bar and the question's texts are all others.
+constexpr std::array<std::string_view, 4> INACTIVE_STATES = {
+    GAME_STATES.MENU, GAME_STATES.LEVEL_COMPLETE, GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE};
+
+bool is_active(std::string_view state) {
+  for (std::string_view inactive : INACTIVE_STATES) {
+    if (state == inactive) return false;
+  }
+  return true;
+}
+
+// --- JSON text ----------------------------------------------------------------------------
+
+constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
+constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
+
+struct Decoded {
+  char32_t code;
+  std::size_t length;
+};
+
+// One character of UTF-8 at `at`. An ill-formed sequence (overlong, an encoded surrogate,
+// beyond U+10FFFF, truncated, a stray continuation byte) gives U+FFFD over its maximal
+// subpart, at least one byte, as the Unicode standard recommends.
+Decoded decode_utf8(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return {lead, 1};
+  int continuation_bytes = 0;
+  char32_t code = 0;
+  unsigned char low = 0x80;   // allowed range of the byte after the lead
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    continuation_bytes = 1;
+    code = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    continuation_bytes = 2;
+    code = lead & 0x0F;
+    if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
+    if (lead == 0xED) high = 0x9F;  // D800..DFFF are surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    continuation_bytes = 3;
+    code = lead & 0x07;
+    if (lead == 0xF0) low = 0x90;   // shorter forms are overlong
+    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
+  } else {
+    return {REPLACEMENT_CHARACTER, 1};
+  }
+  std::size_t length = 1;
+  for (int index = 0; index < continuation_bytes; ++index) {
+    if (at + length >= text.size()) return {REPLACEMENT_CHARACTER, length};
+    const unsigned char next = byte(at + length);
+    if (next < low || next > high) return {REPLACEMENT_CHARACTER, length};
+    code = (code << 6) | (next & 0x3F);
+    low = 0x80;
+    high = 0xBF;
+    length += 1;
+  }
+  return {code, length};
+}
+
+void append_unicode_escape(std::string& out, char32_t unit) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += HEX_DIGITS[(unit >> shift) & 0xF];
+}
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const Decoded decoded = decode_utf8(text, at);
+    at += decoded.length;
+    const char32_t code = decoded.code;
+    switch (code) {
+      case '"': out += "\\\""; continue;
+      case '\\': out += "\\\\"; continue;
+      case '\b': out += "\\b"; continue;
+      case '\f': out += "\\f"; continue;
+      case '\n': out += "\\n"; continue;
+      case '\r': out += "\\r"; continue;
+      case '\t': out += "\\t"; continue;
+      default: break;
+    }
+    if (code >= 0x20 && code <= 0x7E) {
+      out += static_cast<char>(code);
+    } else if (code <= 0xFFFF) {
+      append_unicode_escape(out, code);
+    } else {
+      const char32_t offset = code - 0x10000;
+      append_unicode_escape(out, 0xD800 + (offset >> 10));
+      append_unicode_escape(out, 0xDC00 + (offset & 0x3FF));
+    }
+  }
+  out += '"';
+}
+
+// Shortest text that reads back to the same double; JSON has no NaN or infinity, so a value
+// that is not finite goes out as null rather than as text no JSON reader accepts.
+void append_json_number(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+void append_string_list(std::string& out, const std::vector<std::string>& items) {
+  out += '[';
+  for (std::size_t index = 0; index < items.size(); ++index) {
+    if (index > 0) out += ", ";
+    append_json_string(out, items[index]);
+  }
+  out += ']';
+}
+
+void append_style_value(std::string& out, const StyleValue& value) {
+  std::visit(
+      [&out](const auto& held) {
+        using Held = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<Held, long long>) {
+          out += std::to_string(held);
+        } else if constexpr (std::is_same_v<Held, double>) {
+          append_json_number(out, held);
+        } else if constexpr (std::is_same_v<Held, std::string>) {
+          append_json_string(out, held);
+        } else {
+          out += '[';
+          for (std::size_t index = 0; index < held.size(); ++index) {
+            if (index > 0) out += ", ";
+            out += std::to_string(held[index]);
+          }
+          out += ']';
+        }
+      },
+      value);
+}
+
+// Writes an object's members in the order they are given, with ", " between them.
+class ObjectWriter {
+ public:
+  explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
+  ObjectWriter(const ObjectWriter&) = delete;
+  ObjectWriter& operator=(const ObjectWriter&) = delete;
+  ~ObjectWriter() { out_ += '}'; }
+
+  // Starts member `name`; the caller appends its value to the returned text.
+  std::string& key(std::string_view name) {
+    if (!first_) out_ += ", ";
+    first_ = false;
+    append_json_string(out_, name);
+    out_ += ": ";
+    return out_;
+  }
+  void boolean(std::string_view name, bool value) { key(name) += value ? "true" : "false"; }
+  void integer(std::string_view name, long long value) { key(name) += std::to_string(value); }
+  void text(std::string_view name, std::string_view value) { append_json_string(key(name), value); }
+  void texts(std::string_view name, const std::vector<std::string>& values) {
+    append_string_list(key(name), values);
+  }
+
+ private:
+  std::string& out_;
+  bool first_ = true;
+};
+
+void append_content_block(std::string& out, const ContentBlock& block) {
+  ObjectWriter object(out);
+  object.integer("x", block.x);
+  object.integer("y", block.y);
+  object.integer("w", block.w);
+  object.integer("h", block.h);
+  object.text("text", block.text);
+  for (const StyleEntry& entry : block.style) append_style_value(object.key(entry.first), entry.second);
+}
+
+// The text form a page script would give a number it returned: whole numbers without a
+// fraction (below 1e21, where scripts switch to an exponent), others in the shortest form.
+std::string number_text(double value) {
+  char buffer[64];
+  const bool whole = std::trunc(value) == value && std::fabs(value) < 1e21;
+  const auto result = whole ? std::to_chars(buffer, buffer + sizeof buffer, value,
+                                            std::chars_format::fixed)
+                            : std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+// --- The page's actions ---------------------------------------------------------------------
+
+void start_first_level(ChoiceGame& game) {
+  _reset_start_fields(game);
+  game.start_level(0);
+}
+
+// Which action applies in which states, and what it does; the canvas gets the focus after.
+struct ActionRow {
+  std::string_view action;
+  std::array<std::string_view, 3> states;  // empty entries match no state
+  void (*effect)(ChoiceGame&);
+};
+
+constexpr std::array<ActionRow, 3> ACTION_TABLE = {{
+    {"start", {GAME_STATES.MENU, "", ""}, start_first_level},
+    {"next", {GAME_STATES.LEVEL_COMPLETE, "", ""}, _advance_level},
+    {"menu", {GAME_STATES.LEVEL_COMPLETE, GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE}, _go_menu},
+}};
+
+}  // namespace
+
+// --- Dialog records and the payload -------------------------------------------------------------
+
+ModalRecord _capture_level_complete(const std::vector<std::string>& summary_lines) {
+  return make_modal(LEVEL_COMPLETE_MODAL, summary_lines);
+}
+
+ModalRecord _capture_game_complete(const std::vector<std::string>& summary_lines) {
+  return make_modal(GAME_COMPLETE_MODAL, summary_lines);
+}
+
+ModalRecord _capture_license() { return make_modal(LICENSE_MODAL, {}); }
+
+StatePayload _build_payload(const ChoiceGame& game, const OverlayCapture& capture) {
+  const std::string_view state = game.state;
+  const bool menu = state == GAME_STATES.MENU;
+  const bool active = is_active(state);
+
+  // A dialog state shows its dialog even when nothing was captured this frame.
+  std::optional<ModalRecord> modal = capture.modal;
+  if (!modal) {
+    if (state == GAME_STATES.LICENSE) {
+      modal = _capture_license();
+    } else if (state == GAME_STATES.GAME_COMPLETE) {
+      modal = _capture_game_complete({});
+    } else if (state == GAME_STATES.LEVEL_COMPLETE) {
+      modal = _capture_level_complete({});
+    }
+  }
+  const HudRecord hud = capture.hud.value_or(HudRecord{});
+
+  StatePayload payload;
+  payload.menuVisible = menu;
+  payload.hudVisible = active;
+  payload.modalVisible = modal.has_value();
+  payload.blockPointer = menu || modal.has_value();
+  payload.leftLines = hud.left_lines;
+  payload.rightLines = hud.right_lines;
+  payload.centerLine = hud.center_line;
+  if (active) {
+    payload.contentBlocks = game._build_web_content_blocks();
+    payload.toastText = capture.toast;
+  }
+  if (modal) {
+    payload.modalKicker = modal->modalKicker;
+    payload.modalTitle = modal->modalTitle;
+    payload.modalBody = modal->modalBody;
+    payload.modalLines = modal->modalLines;
+    payload.primaryAction = modal->primaryAction;
+    payload.primaryLabel = modal->primaryLabel;
+    payload.secondaryAction = modal->secondaryAction;
+    payload.secondaryLabel = modal->secondaryLabel;
+  }
+  return payload;
+}
+
+std::string json_string(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  append_json_string(out, text);
+  return out;
+}
+
+std::string encode_payload(const StatePayload& payload) {
+  std::string out;
+  {
+    ObjectWriter object(out);
+    object.boolean("menuVisible", payload.menuVisible);
+    object.boolean("hudVisible", payload.hudVisible);
+    object.boolean("modalVisible", payload.modalVisible);
+    object.boolean("blockPointer", payload.blockPointer);
+    object.texts("leftLines", payload.leftLines);
+    object.texts("rightLines", payload.rightLines);
+    object.text("centerLine", payload.centerLine);
+    std::string& blocks = object.key("contentBlocks");
+    blocks += '[';
+    for (std::size_t index = 0; index < payload.contentBlocks.size(); ++index) {
+      if (index > 0) blocks += ", ";
+      append_content_block(blocks, payload.contentBlocks[index]);
+    }
+    blocks += ']';
+    object.text("toastText", payload.toastText);
+    object.text("modalKicker", payload.modalKicker);
+    object.text("modalTitle", payload.modalTitle);
+    object.text("modalBody", payload.modalBody);
+    object.texts("modalLines", payload.modalLines);
+    object.text("primaryAction", payload.primaryAction);
+    object.text("primaryLabel", payload.primaryLabel);
+    object.text("secondaryAction", payload.secondaryAction);
+    object.text("secondaryLabel", payload.secondaryLabel);
+  }
+  return out;
+}
+
+// --- The page bridge --------------------------------------------------------------------------
+
+BrowserOverlayBridge::BrowserOverlayBridge(HostPage* page) : page_(page) {}
+
+// Asked on every call, never remembered: a page may publish or replace its object at any time.
+HostPage* BrowserOverlayBridge::_bridge() const {
+  return page_ != nullptr && page_->has_game_ui() ? page_ : nullptr;
+}
+
+void BrowserOverlayBridge::focus() {
+  if (HostPage* page = _bridge()) page->focus_canvas();
+}
+
+std::optional<std::string> BrowserOverlayBridge::consume_action() {
+  HostPage* page = _bridge();
+  if (page == nullptr) return std::nullopt;
+  const PageValue value = page->consume_action();
+  switch (value.kind) {
+    case PageValue::Kind::none:
+      return std::nullopt;
+    case PageValue::Kind::boolean:
+      if (!value.boolean) return std::nullopt;
+      return std::string("true");
+    case PageValue::Kind::number:
+      // Zero and NaN are the numbers a page script counts as false.
+      if (value.number == 0 || std::isnan(value.number)) return std::nullopt;
+      return number_text(value.number);
+    case PageValue::Kind::text:
+    case PageValue::Kind::other:
+      if (value.text.empty()) return std::nullopt;
+      return value.text;
+  }
+  return std::nullopt;
+}
+
+void BrowserOverlayBridge::sync(const StatePayload& payload) {
+  HostPage* page = _bridge();
+  if (page == nullptr) return;
+  std::string text = encode_payload(payload);
+  if (_cache == text) return;
+  // Remembered before the hand-over, so a failed hand-over is not repeated with this text.
+  _cache = text;
+  page->set_state(*_cache);
+}
+
+// --- The capturing renderer ---------------------------------------------------------------------
+
+CapturingRenderer::CapturingRenderer(UIRenderer&& drawn, OverlayCapture& capture)
+    : UIRenderer(drawn.screen, drawn.lang, drawn.settings, std::move(drawn.font_large),
+                 std::move(drawn.font_medium), std::move(drawn.font_small)),
+      capture_(capture) {
+  assert(font_large && font_medium && font_small &&
+         "the renderer being replaced must still hold its three fonts");
+}
+
+void CapturingRenderer::draw_menu() {}
+
+void CapturingRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
+                                     const std::optional<std::string>& center_line,
+                                     const std::optional<std::vector<std::string>>& right_lines) {
+  capture_.hud = HudRecord{left_lines, center_line.value_or(std::string()),
+                           right_lines.value_or(std::vector<std::string>{})};
+}
+
+void CapturingRenderer::draw_feedback(std::string_view text, Color) {
+  capture_.toast = std::string(text);
+}
+
+void CapturingRenderer::draw_level_complete(const std::vector<std::string>& summary_lines, bool) {
+  capture_.modal = _capture_level_complete(summary_lines);
+}
+
+void CapturingRenderer::draw_game_complete(const std::vector<std::string>& summary_lines) {
+  capture_.modal = _capture_game_complete(summary_lines);
+}
+
+void CapturingRenderer::draw_license(long long) { capture_.modal = _capture_license(); }
+
+// --- The installed overlay ----------------------------------------------------------------------
+
+WebOverlay::WebOverlay(ChoiceGame& game_ref, HostPage* page) : game(game_ref), bridge(page) {
+  if (game.ui_renderer) {
+    game.ui_renderer = std::make_unique<CapturingRenderer>(std::move(*game.ui_renderer), capture);
+  }
+}
+
+void WebOverlay::update() {
+  _handle_action(game, bridge.consume_action(), bridge);
+  game.update();
+}
+
+void WebOverlay::draw() {
+  capture = {};
+  game._reset_web_content_blocks();
+  game.draw();
+  bridge.sync(_build_payload(game, capture));
+}
+
+std::unique_ptr<WebOverlay> apply_web_dom_overlay(ChoiceGame& game, std::string_view,
+                                                  HostPage* page, bool web_build) {
+  // The bundle names the game within the family; nothing here depends on it.
+  if (!web_build) return nullptr;
+  return std::make_unique<WebOverlay>(game, page);
+}
+
+void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
+                    BrowserOverlayBridge& bridge) {
+  if (!action) return;
+  for (const ActionRow& row : ACTION_TABLE) {
+    if (*action != row.action) continue;
+    for (std::string_view state : row.states) {
+      if (!state.empty() && game.state == state) {
+        row.effect(game);
+        bridge.focus();
+        return;
+      }
+    }
+    return;
+  }
+}
+
+void _reset_start_fields(ChoiceGame& game) {
+  game.total_score = 0;
+  game.total_trials = 0;
+  game.license_scroll_offset = 0;
+  game.summary_lines.clear();
+  game.feedback_text.clear();
+  game.feedback_timer = 0;
+}
+
+void _go_menu(ChoiceGame& game) {
+  // From a level's score screen this ends the running session; elsewhere none is running.
+  if (game.state != GAME_STATES.MENU && game.state != GAME_STATES.GAME_COMPLETE) {
+    game._finish_session("stopped");
+  }
+  game.license_scroll_offset = 0;
+  game.feedback_text.clear();
+  game.feedback_timer = 0;
+  game.summary_lines.clear();
+  game.state = GAME_STATES.MENU;
+}
+
+void _advance_level(ChoiceGame& game) {
+  game.level_manager->next_level();
+  game.start_level(game.level_manager->current_level);
+}
+
+}  // namespace web_dom_overlay
