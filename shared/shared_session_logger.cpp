@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/host_page.h"
 #include "platform/platform_utils.h"
 
 std::string csv_field(std::string_view value) {
@@ -144,5 +145,7 @@ LogStatus SessionLogger::flush_pending() {
     return failed(std::move(*problem));
   }
   pending_rows_.clear();
+  // In the browser the file lives in memory until it is written to the browser's storage.
+  persist_files(log_dir.string());
   return {};
 }

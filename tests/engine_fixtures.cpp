@@ -148,18 +148,18 @@ void push_quit() {
   SDL_PushEvent(&event);
 }
 
-bool frame(ChoiceGame& game) {
+bool frame(ChoiceGame& game, bool draw) {
   const bool running = game.handle_events();
   game.update();
-  game.draw();
+  if (draw) game.draw();
   return running;
 }
 
-int frames_until_state_changes(ChoiceGame& game, int limit) {
+int frames_until_state_changes(ChoiceGame& game, int limit, bool draw) {
   const std::string_view before = game.state;
   int frames = 0;
   while (game.state == before && frames < limit) {
-    frame(game);
+    frame(game, draw);
     frames += 1;
   }
   return frames;

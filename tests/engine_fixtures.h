@@ -88,10 +88,11 @@ void push_click(Point position, Uint8 button = SDL_BUTTON_LEFT);
 void push_finger(float x, float y);
 void push_wheel(int amount);
 void push_quit();
-// One frame as the loop runs it; gives what handle_events gave.
-bool frame(ChoiceGame& game);
+// One frame as the loop runs it; gives what handle_events gave. Without `draw`, the frame
+// skips drawing (for long scripted runs whose pictures do not matter).
+bool frame(ChoiceGame& game, bool draw = true);
 // Frames until the state changes or `limit` frames have run; gives the frames run.
-int frames_until_state_changes(ChoiceGame& game, int limit = 500);
+int frames_until_state_changes(ChoiceGame& game, int limit = 500, bool draw = true);
 
 // The centre of answer `index` on the question screen.
 Point answer_center(const ChoiceGame& game, int index);

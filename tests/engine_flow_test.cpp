@@ -39,10 +39,12 @@ class EngineFlow : public ::testing::Test {
     frame(*game);
   }
 
-  // Runs frames until the feedback message has moved the game on.
+  // Runs frames until the feedback message has moved the game on; the frame that moves
+  // on is drawn, the countdown's frames need not be.
   void finish_feedback() {
     ASSERT_EQ(game->state, GAME_STATES.FEEDBACK);
-    frames_until_state_changes(*game);
+    frames_until_state_changes(*game, 500, /*draw=*/false);
+    game->draw();
   }
 
   void enter_state(std::string_view wanted) {

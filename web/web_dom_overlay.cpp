@@ -127,7 +127,7 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\t': out += "\\t"; continue;
       default: break;
     }
-    if (code >= 0x20 && code <= 0x7E) {
+    if (code >= 0x20 && code <= 0x7F) {
       out += static_cast<char>(code);
     } else if (code <= 0xFFFF) {
       append_unicode_escape(out, code);
@@ -389,7 +389,7 @@ void BrowserOverlayBridge::sync(const StatePayload& payload) {
   if (_cache == text) return;
   // Remembered before the hand-over, so a failed hand-over is not repeated with this text.
   _cache = text;
-  page->set_state(*_cache);
+  page->set_state(text);
 }
 
 // --- The capturing renderer ---------------------------------------------------------------------

@@ -1,0 +1,254 @@
+// What the browser tests share: a static server for the built site on 127.0.0.1 that
+// records every response, Debian's Chromium through playwright-core, and readers for what
+// the real page shows (status bar, message, dialog, texts over the canvas, canvas pixels).
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const LOGICAL_WIDTH = 1440;
+export const LOGICAL_HEIGHT = 900;
+export const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
+export const LOG_COLUMNS = ['game', 'status', 'started_at', 'ended_at', 'duration_seconds',
+  'language', 'levels_cleared', 'correct_actions', 'wrong_actions', 'hints_used', 'restarts',
+  'score'];
+const CHROMIUM = '/usr/bin/chromium';
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+const MIME_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.woff2': 'font/woff2',
+  '.md': 'text/markdown; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// The built site, from NUBELLO_WEB_SITE; a clear failure when it was not built.
+export function siteDir() {
+  const dir = process.env.NUBELLO_WEB_SITE;
+  if (!dir || !fs.existsSync(path.join(dir, 'index.html'))) {
+    throw new Error('NUBELLO_WEB_SITE must name the built site (build-web/site with index.html)');
+  }
+  return dir;
+}
+
+// Where screenshots go: NUBELLO_SCREENSHOT_DIR, else build-web/screenshots beside the site.
+export function screenshotDir() {
+  const dir = process.env.NUBELLO_SCREENSHOT_DIR || path.join(siteDir(), '..', 'screenshots');
+  fs.mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+// Serves `dir` on a free port of 127.0.0.1. `missing` names files answered with 404.
+// `responses` lists every answer as { path, status, bytes }.
+export async function startServer(dir, { missing = [] } = {}) {
+  const responses = [];
+  const server = http.createServer((request, response) => {
+    const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const relative = urlPath === '/' ? 'index.html' : urlPath.replace(/^\/+/, '');
+    const file = path.resolve(dir, relative);
+    const inside = file.startsWith(path.resolve(dir) + path.sep);
+    if (!inside || missing.includes(relative) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      responses.push({ path: relative, status: 404, bytes: 0 });
+      response.writeHead(404, { 'Content-Type': 'text/plain' });
+      response.end('not found');
+      return;
+    }
+    const body = fs.readFileSync(file);
+    responses.push({ path: relative, status: 200, bytes: body.length });
+    response.writeHead(200, {
+      'Content-Type': MIME_TYPES[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length,
+      'Cache-Control': 'no-store',
+    });
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}/`,
+    responses,
+    close: () => new Promise((resolve) => server.close(resolve)),
+  };
+}
+
+// A browser context on Debian's Chromium; a persistent one when `profileDir` is given (so
+// IndexedDB survives a reload and a new page). Every request to another host fails the test.
+export async function openContext({ viewport = { width: 1440, height: 900 }, hasTouch = false,
+  profileDir = null } = {}) {
+  const options = { viewport, hasTouch, acceptDownloads: true };
+  let browser = null;
+  let context;
+  if (profileDir) {
+    context = await chromium.launchPersistentContext(profileDir, {
+      executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
+    });
+  } else {
+    browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+    context = await browser.newContext(options);
+  }
+  const foreign = [];
+  await context.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.hostname === '127.0.0.1' || url.protocol === 'blob:' || url.protocol === 'data:') {
+      return route.continue();
+    }
+    foreign.push(url.href);
+    return route.abort();
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const consoleLines = [];
+  const watch = (p) => p.on('console', (message) => consoleLines.push(message.text()));
+  watch(page);
+  context.on('page', watch);
+  return {
+    context,
+    page,
+    foreign,
+    consoleLines,
+    close: async () => {
+      await context.close();
+      if (browser) await browser.close();
+    },
+  };
+}
+
+// A temporary profile folder, removed by the returned function.
+export function temporaryProfile() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nubello-profile-'));
+  return { dir, remove: () => fs.rmSync(dir, { recursive: true, force: true }) };
+}
+
+// Loads the page and waits until the program has handed over its first state.
+export async function openGame(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => document.getElementById('loading').hidden);
+  await page.waitForFunction(() => !document.getElementById('menu').hidden);
+}
+
+// What the page shows now, read from its DOM.
+export async function shown(page) {
+  return page.evaluate(() => {
+    const visible = (id) => {
+      const node = document.getElementById(id);
+      return !node.hidden && node.getClientRects().length > 0;
+    };
+    const lines = (id) => [...document.getElementById(id).children].map((node) => node.textContent);
+    const button = (id) => {
+      const node = document.getElementById(id);
+      return node.hidden ? null : node.textContent;
+    };
+    return {
+      menu: visible('menu'),
+      hud: visible('hud'),
+      modal: visible('modal-backdrop'),
+      leftLines: lines('hud-left'),
+      centerLine: document.getElementById('hud-center').textContent,
+      rightLines: lines('hud-right'),
+      toast: document.getElementById('toast').textContent,
+      kicker: document.getElementById('modal-kicker').textContent,
+      title: document.getElementById('modal-title').textContent,
+      body: document.getElementById('modal-body').textContent,
+      modalLines: lines('modal-lines'),
+      primary: button('modal-primary'),
+      secondary: button('modal-secondary'),
+      blocks: [...document.querySelectorAll('#blocks .block')].map((node) => node.textContent),
+      canvasBlocked: document.getElementById('canvas').classList.contains('blocked'),
+      focused: document.activeElement ? document.activeElement.id : '',
+    };
+  });
+}
+
+// Waits until the status bar shows question `question` of level `level` with no message.
+export async function waitForQuestion(page, level, question) {
+  await page.waitForFunction(([wantLevel, wantQuestion]) => {
+    const left = [...document.getElementById('hud-left').children].map((node) => node.textContent);
+    return !document.getElementById('hud').hidden && left[0] === `단계 ${wantLevel}` &&
+      left[1] === `문항 ${wantQuestion} / 4` && document.getElementById('toast').textContent === '' &&
+      document.querySelectorAll('#blocks .block').length === 5;
+  }, [level, question]);
+}
+
+export async function waitForToast(page) {
+  await page.waitForFunction(() => document.getElementById('toast').textContent !== '');
+  return page.evaluate(() => document.getElementById('toast').textContent);
+}
+
+export async function waitForModal(page, kicker) {
+  await page.waitForFunction((want) => !document.getElementById('modal-backdrop').hidden &&
+    document.getElementById('modal-kicker').textContent === want, kicker);
+}
+
+export async function waitForMenu(page) {
+  await page.waitForFunction(() => !document.getElementById('menu').hidden &&
+    document.getElementById('hud').hidden && document.getElementById('modal-backdrop').hidden);
+}
+
+// Starts a game with the page's start button and waits for its first question.
+export async function startFromPage(page) {
+  await page.click('#start-button');
+  await waitForQuestion(page, 1, 1);
+}
+
+// The texts over the canvas with their client rectangles and the logical rectangles the
+// page placed them at.
+export async function blockBoxes(page) {
+  return page.evaluate(() => [...document.querySelectorAll('#blocks .block')].map((node) => {
+    const rect = node.getBoundingClientRect();
+    return {
+      text: node.textContent,
+      client: { x: rect.left, y: rect.top, width: rect.width, height: rect.height },
+      logical: {
+        x: parseFloat(node.style.left), y: parseFloat(node.style.top),
+        w: parseFloat(node.style.width), h: parseFloat(node.style.height),
+      },
+    };
+  }));
+}
+
+export async function canvasRect(page) {
+  return page.evaluate(() => {
+    const rect = document.getElementById('canvas').getBoundingClientRect();
+    return { x: rect.left, y: rect.top, width: rect.width, height: rect.height };
+  });
+}
+
+// A logical point of the game's screen in client pixels of the page.
+export function toClient(rect, x, y) {
+  return { x: rect.x + (x * rect.width) / LOGICAL_WIDTH, y: rect.y + (y * rect.height) / LOGICAL_HEIGHT };
+}
+
+// Canvas pixels [r, g, b] at logical points, read from the canvas itself.
+export async function canvasPixels(page, points) {
+  return page.evaluate((wanted) => {
+    const canvas = document.getElementById('canvas');
+    const context = canvas.getContext('2d');
+    return wanted.map(([x, y]) => [...context.getImageData(x, y, 1, 1).data.slice(0, 3)]);
+  }, points);
+}
+
+// Presses the page's download button and gives the downloaded log's text.
+export async function downloadLog(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-button')]);
+  const file = await download.path();
+  return { name: download.suggestedFilename(), text: fs.readFileSync(file, 'utf8') };
+}
+
+// The log's rows as records keyed by column, after checking its header.
+export function parseLog(text) {
+  const lines = text.split('\r\n');
+  if (lines[lines.length - 1] === '') lines.pop();
+  if (lines[0] !== LOG_COLUMNS.join(',')) throw new Error(`unexpected log header: ${lines[0]}`);
+  return lines.slice(1).map((line) => {
+    const fields = line.split(',');
+    return Object.fromEntries(LOG_COLUMNS.map((name, index) => [name, fields[index]]));
+  });
+}
+
+export async function screenshot(page, name) {
+  await page.screenshot({ path: path.join(screenshotDir(), `${name}.png`) });
+}

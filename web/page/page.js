@@ -1,0 +1,436 @@
+// The hosting page's script: publishes the canvas metrics and the game interface the
+// program calls, draws the program's state over the canvas, queues the presses of the
+// page's own buttons as actions, keeps the session log in the browser's storage, and loads
+// the program with visible progress and a plain message when loading fails.
+'use strict';
+
+(function () {
+  // The program's logical screen; #frame is laid out in these pixels and scaled as a whole.
+  const LOGICAL_WIDTH = 1440;
+  const LOGICAL_HEIGHT = 900;
+  const PROGRAM_SCRIPT = 'nubello_web.js';
+  const PROGRAM_WASM = 'nubello_web.wasm';
+  // The program writes its session log here; the page keeps the folder in browser storage.
+  const LOG_DIR = '/session_logs';
+  const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
+  // The program reports a failure that ends it as one line on stderr with this prefix.
+  const PROGRAM_FAILURE_PREFIX = '누벨로:';
+  // Presses kept for the program at most; older ones go first if it stops taking them.
+  const MAX_PENDING_ACTIONS = 16;
+  const TEXTS = {
+    loading: '게임을 불러오는 중입니다…',
+    preparing: '게임을 준비하는 중입니다…',
+    loadFailed: '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.',
+    stopped: '게임이 멈췄습니다. 페이지를 새로 고쳐 주세요.',
+    noLog: '아직 저장된 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.',
+    logNotReady: '게임을 불러오는 중입니다. 잠시 뒤에 다시 눌러 주세요.',
+    logUnreadable: '기록을 읽지 못했습니다.',
+    logDownloaded: '기록을 내려받았습니다.',
+  };
+  // The style entries a content block may carry, and how each becomes CSS.
+  const BLOCK_STYLES = {
+    fontSize: (style, value) => { if (isNumber(value) && value > 0) style.fontSize = value + 'px'; },
+    fontWeight: (style, value) => {
+      if (isNumber(value) && value >= 1 && value <= 1000) style.fontWeight = String(value);
+    },
+    color: (style, value) => { if (isColor(value)) style.color = value; },
+    bgColor: (style, value) => { if (isColor(value)) style.backgroundColor = value; },
+    borderColor: (style, value) => {
+      if (isColor(value)) style.border = '2px solid ' + value;
+    },
+    paddingX: (style, value) => {
+      if (isNumber(value) && value >= 0) style.paddingLeft = style.paddingRight = value + 'px';
+    },
+    paddingY: (style, value) => {
+      if (isNumber(value) && value >= 0) style.paddingTop = style.paddingBottom = value + 'px';
+    },
+    lineHeight: (style, value) => { if (isNumber(value) && value > 0) style.lineHeight = String(value); },
+  };
+
+  const byId = (id) => document.getElementById(id);
+  const canvas = byId('canvas');
+  const frame = byId('frame');
+  const ui = {
+    blocks: byId('blocks'),
+    hud: byId('hud'),
+    hudLeft: byId('hud-left'),
+    hudCenter: byId('hud-center'),
+    hudRight: byId('hud-right'),
+    toast: byId('toast'),
+    menu: byId('menu'),
+    startButton: byId('start-button'),
+    downloadButton: byId('download-button'),
+    downloadMessage: byId('download-message'),
+    modalBackdrop: byId('modal-backdrop'),
+    modal: byId('modal'),
+    modalKicker: byId('modal-kicker'),
+    modalTitle: byId('modal-title'),
+    modalBody: byId('modal-body'),
+    modalLines: byId('modal-lines'),
+    guideText: byId('guide-text'),
+    modalPrimary: byId('modal-primary'),
+    modalSecondary: byId('modal-secondary'),
+    loading: byId('loading'),
+    loadingText: byId('loading-text'),
+    loadingProgress: byId('loading-progress'),
+    reloadButton: byId('reload-button'),
+  };
+
+  function isNumber(value) {
+    return typeof value === 'number' && Number.isFinite(value);
+  }
+
+  function isColor(value) {
+    return typeof value === 'string' &&
+      (/^#[0-9a-fA-F]{3,8}$/.test(value) || /^rgba?\([0-9.,%\s]+\)$/.test(value));
+  }
+
+  function asText(value) {
+    if (value === undefined || value === null) return '';
+    return typeof value === 'string' ? value : String(value);
+  }
+
+  function asLines(value) {
+    return Array.isArray(value) ? value.map(asText) : [];
+  }
+
+  // --- Canvas metrics ---------------------------------------------------------------------
+
+  const metrics = {};
+  window.__quarnCanvasMetrics = metrics;
+
+  function updateCanvasRect() {
+    const rect = canvas.getBoundingClientRect();
+    metrics.left = rect.left;
+    metrics.top = rect.top;
+    metrics.width = rect.width;
+    metrics.height = rect.height;
+    metrics.viewportWidth = window.innerWidth;
+    metrics.viewportHeight = window.innerHeight;
+  }
+
+  // Scales the whole frame to the largest size that fits the window, keeping its shape,
+  // and centres it.
+  function layout() {
+    const width = document.documentElement.clientWidth || window.innerWidth;
+    const height = document.documentElement.clientHeight || window.innerHeight;
+    const scale = Math.max(0.01, Math.min(width / LOGICAL_WIDTH, height / LOGICAL_HEIGHT));
+    const left = (width - LOGICAL_WIDTH * scale) / 2;
+    const top = (height - LOGICAL_HEIGHT * scale) / 2;
+    frame.style.transform = `translate(${left}px, ${top}px) scale(${scale})`;
+    updateCanvasRect();
+  }
+
+  // Recorded in the capture phase on the window, so the position is there before the
+  // program handles the press.
+  function recordPointer(x, y) {
+    if (!isNumber(x) || !isNumber(y)) return;
+    metrics.clientX = x;
+    metrics.clientY = y;
+    updateCanvasRect();
+  }
+
+  window.addEventListener('pointerdown', (event) => recordPointer(event.clientX, event.clientY), true);
+  window.addEventListener('mousedown', (event) => recordPointer(event.clientX, event.clientY), true);
+  window.addEventListener('touchstart', (event) => {
+    const touch = event.changedTouches[0] || event.touches[0];
+    if (touch) recordPointer(touch.clientX, touch.clientY);
+  }, { capture: true, passive: true });
+  window.addEventListener('resize', layout);
+  window.addEventListener('scroll', updateCanvasRect, true);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', layout);
+  layout();
+
+  // --- The game interface ---------------------------------------------------------------
+
+  const pendingActions = [];
+  let stateSeen = false;
+
+  function sendAction(name) {
+    if (!name) return;
+    if (pendingActions.length >= MAX_PENDING_ACTIONS) pendingActions.shift();
+    pendingActions.push(name);
+  }
+
+  function focusCanvas() {
+    canvas.focus({ preventScroll: true });
+  }
+
+  window.__quarnGameUi = {
+    focusCanvas,
+    // The oldest pending action, or nothing.
+    consumeAction() {
+      return pendingActions.length > 0 ? pendingActions.shift() : undefined;
+    },
+    // Shows the state; text that is not a JSON object keeps the last state shown.
+    setState(text) {
+      let state;
+      try {
+        state = JSON.parse(asText(text));
+      } catch (error) {
+        return;
+      }
+      if (state === null || typeof state !== 'object' || Array.isArray(state)) return;
+      render(state);
+    },
+  };
+
+  // --- Drawing the state ------------------------------------------------------------------
+
+  function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
+  }
+
+  function fillLines(container, tag, lines) {
+    const nodes = lines.map((line) => {
+      const node = document.createElement(tag);
+      node.textContent = line;
+      return node;
+    });
+    container.replaceChildren(...nodes);
+  }
+
+  function blockNode(block) {
+    const node = document.createElement('div');
+    node.className = 'block';
+    if (block === null || typeof block !== 'object') return node;
+    const style = node.style;
+    if (isNumber(block.x)) style.left = block.x + 'px';
+    if (isNumber(block.y)) style.top = block.y + 'px';
+    if (isNumber(block.w)) style.width = Math.max(0, block.w) + 'px';
+    if (isNumber(block.h)) style.height = Math.max(0, block.h) + 'px';
+    for (const [name, apply] of Object.entries(BLOCK_STYLES)) {
+      if (Object.prototype.hasOwnProperty.call(block, name)) apply(style, block[name]);
+    }
+    const text = document.createElement('span');
+    text.textContent = asText(block.text);
+    node.append(text);
+    return node;
+  }
+
+  let shownBlocks = '';
+  function renderBlocks(blocks) {
+    const list = Array.isArray(blocks) ? blocks : [];
+    const key = JSON.stringify(list);
+    if (key === shownBlocks) return;
+    shownBlocks = key;
+    ui.blocks.replaceChildren(...list.map(blockNode));
+  }
+
+  function setButton(button, action, label) {
+    const used = action !== '' && label !== '';
+    button.hidden = !used;
+    button.dataset.action = used ? action : '';
+    setText(button, used ? label : '');
+  }
+
+  // Moves the focus to the canvas when it sits inside a part of the page that is going away,
+  // so the keyboard keeps reaching the game.
+  function keepFocusOut(container) {
+    if (container.contains(document.activeElement)) focusCanvas();
+  }
+
+  function render(state) {
+    const firstState = !stateSeen;
+    stateSeen = true;
+    ui.loading.hidden = true;
+
+    const menuVisible = state.menuVisible === true;
+    if (!menuVisible) keepFocusOut(ui.menu);
+    ui.menu.hidden = !menuVisible;
+
+    ui.hud.hidden = state.hudVisible !== true;
+    fillLines(ui.hudLeft, 'div', asLines(state.leftLines));
+    setText(ui.hudCenter, asText(state.centerLine));
+    fillLines(ui.hudRight, 'div', asLines(state.rightLines));
+
+    renderBlocks(state.contentBlocks);
+    setText(ui.toast, asText(state.toastText));
+
+    const modalVisible = state.modalVisible === true;
+    const modalWasVisible = !ui.modalBackdrop.hidden;
+    if (modalVisible) {
+      const kicker = asText(state.modalKicker);
+      setText(ui.modalKicker, kicker);
+      setText(ui.modalTitle, asText(state.modalTitle));
+      setText(ui.modalBody, asText(state.modalBody));
+      fillLines(ui.modalLines, 'li', asLines(state.modalLines));
+      ui.guideText.hidden = kicker !== 'GUIDE';
+      setButton(ui.modalPrimary, asText(state.primaryAction), asText(state.primaryLabel));
+      setButton(ui.modalSecondary, asText(state.secondaryAction), asText(state.secondaryLabel));
+    } else {
+      keepFocusOut(ui.modalBackdrop);
+    }
+    ui.modalBackdrop.hidden = !modalVisible;
+    if (modalVisible && !modalWasVisible) {
+      const first = [ui.modalPrimary, ui.modalSecondary].find((button) => !button.hidden);
+      if (first) first.focus({ preventScroll: true });
+    }
+
+    canvas.classList.toggle('blocked', state.blockPointer === true);
+    if (firstState && menuVisible) ui.startButton.focus({ preventScroll: true });
+  }
+
+  // A page button's Space or Enter belongs to the button: the game, which listens for keys
+  // on the window, does not also see it.
+  function keepKeysOnButton(event) {
+    if (event.key === ' ' || event.key === 'Enter') event.stopPropagation();
+  }
+  for (const button of document.querySelectorAll('button')) {
+    button.addEventListener('keydown', keepKeysOnButton);
+    button.addEventListener('keyup', keepKeysOnButton);
+  }
+
+  ui.startButton.addEventListener('click', () => sendAction('start'));
+  ui.modalPrimary.addEventListener('click', () => sendAction(ui.modalPrimary.dataset.action));
+  ui.modalSecondary.addEventListener('click', () => sendAction(ui.modalSecondary.dataset.action));
+  ui.reloadButton.addEventListener('click', () => window.location.reload());
+
+  // --- The session log ---------------------------------------------------------------------
+
+  let runtimeReady = false;
+
+  function downloadLog() {
+    const fs = window.Module && window.Module.FS;
+    if (!runtimeReady || !fs) {
+      ui.downloadMessage.textContent = TEXTS.logNotReady;
+      return;
+    }
+    let data;
+    try {
+      const path = LOG_DIR + '/' + LOG_NAME;
+      if (!fs.analyzePath(path).exists) {
+        ui.downloadMessage.textContent = TEXTS.noLog;
+        return;
+      }
+      data = fs.readFile(path);
+    } catch (error) {
+      ui.downloadMessage.textContent = TEXTS.logUnreadable;
+      return;
+    }
+    const url = URL.createObjectURL(new Blob([data], { type: 'text/csv;charset=utf-8' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = LOG_NAME;
+    link.hidden = true;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    // The browser reads the file after this handler returns; the address goes later.
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    ui.downloadMessage.textContent = TEXTS.logDownloaded;
+  }
+  ui.downloadButton.addEventListener('click', downloadLog);
+
+  // Mounts the browser's storage at the log folder and reads what earlier visits saved,
+  // before the program starts. Without storage the log stays in memory for this visit.
+  function mountSessionLogs(module) {
+    const fs = module.FS;
+    try {
+      if (!fs.analyzePath(LOG_DIR).exists) fs.mkdir(LOG_DIR);
+      fs.mount(fs.filesystems.IDBFS, {}, LOG_DIR);
+    } catch (error) {
+      console.error('session log: cannot use browser storage: ' + error);
+      return;
+    }
+    module.addRunDependency('session-logs');
+    fs.syncfs(true, (error) => {
+      if (error) console.error('session log: cannot read browser storage: ' + error);
+      module.removeRunDependency('session-logs');
+    });
+  }
+
+  // --- Loading ---------------------------------------------------------------------------
+
+  function showProgress(fraction) {
+    if (isNumber(fraction)) {
+      ui.loadingProgress.value = Math.round(Math.min(1, Math.max(0, fraction)) * 100);
+    } else {
+      ui.loadingProgress.removeAttribute('value');
+    }
+  }
+
+  let failed = false;
+  function showFailure(text) {
+    if (failed) return;
+    failed = true;
+    ui.loading.hidden = false;
+    ui.loading.classList.add('failed');
+    ui.loadingText.textContent = text;
+    ui.reloadButton.hidden = false;
+    ui.menu.hidden = true;
+    ui.modalBackdrop.hidden = true;
+    ui.reloadButton.focus({ preventScroll: true });
+  }
+
+  // Fetches the WebAssembly with progress shown, then instantiates it for the runtime.
+  async function fetchProgram(url) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+    const total = Number(response.headers.get('Content-Length'));
+    if (!response.body || !(total > 0)) return new Uint8Array(await response.arrayBuffer());
+    const bytes = new Uint8Array(total);
+    const reader = response.body.getReader();
+    let received = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (received + value.length > total) throw new Error(url + ': longer than announced');
+      bytes.set(value, received);
+      received += value.length;
+      showProgress(received / total);
+    }
+    if (received !== total) throw new Error(url + ': shorter than announced');
+    return bytes;
+  }
+
+  window.Module = {
+    canvas,
+    print: (text) => console.log(text),
+    printErr(text) {
+      console.error(text);
+      if (asText(text).startsWith(PROGRAM_FAILURE_PREFIX)) {
+        showFailure(stateSeen ? TEXTS.stopped : TEXTS.loadFailed);
+      }
+    },
+    setStatus(text) {
+      // The runtime reports data downloads as "... (done/total)".
+      const match = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(asText(text));
+      if (match && Number(match[2]) > 0) showProgress(Number(match[1]) / Number(match[2]));
+    },
+    monitorRunDependencies(left) {
+      if (!failed && !stateSeen && left > 0 && ui.loadingProgress.value >= 100) {
+        ui.loadingText.textContent = TEXTS.preparing;
+      }
+    },
+    preRun: [mountSessionLogs],
+    onRuntimeInitialized() {
+      runtimeReady = true;
+    },
+    instantiateWasm(imports, receiveInstance) {
+      fetchProgram(PROGRAM_WASM)
+        .then((bytes) => {
+          ui.loadingText.textContent = TEXTS.preparing;
+          return WebAssembly.instantiate(bytes, imports);
+        })
+        .then((result) => receiveInstance(result.instance, result.module))
+        .catch((error) => {
+          console.error('nubello: ' + error);
+          showFailure(TEXTS.loadFailed);
+        });
+      return {};
+    },
+    onAbort(what) {
+      console.error('nubello: aborted: ' + what);
+      showFailure(stateSeen ? TEXTS.stopped : TEXTS.loadFailed);
+    },
+  };
+
+  ui.loadingText.textContent = TEXTS.loading;
+  showProgress(0);
+  const script = document.createElement('script');
+  script.src = PROGRAM_SCRIPT;
+  script.async = true;
+  script.addEventListener('error', () => showFailure(TEXTS.loadFailed));
+  document.body.append(script);
+})();

@@ -1,0 +1,106 @@
+// The browser entry: the banner, the game with the page overlay installed, and the frame
+// loop run by the browser's main loop, one frame per turn, so the page's script runs
+// between any two frames. When the loop ends or a frame fails, the running session is
+// finished as "stopped" and SDL is shut down; the process itself stays.
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+
+#include "app/entry.h"
+#include "app/game.h"
+#include "platform/host_page.h"
+#include "platform/platform_utils.h"
+#include "web/web_dom_overlay.h"
+
+namespace {
+
+// The bundle identifier of this game within the family that shares the overlay.
+constexpr const char* BUNDLE_ID = "orbela_75";
+
+// Everything one browser run owns, from the game's construction to the last frame.
+struct WebRun {
+  std::unique_ptr<Game> game;
+  std::unique_ptr<web_dom_overlay::WebOverlay> overlay;
+};
+
+void report_failure(const char* what) { std::fprintf(stderr, "누벨로: %s\n", what); }
+
+// Finishes a running session as "stopped", writes kept-back log rows, then lets the game go
+// before SDL and SDL_ttf are shut down.
+void shut_down(std::unique_ptr<WebRun> run) {
+  if (run->game) {
+    try {
+      run->game->_finish_session("stopped");
+      run->game->flush_session_log();
+    } catch (const std::exception& failure) {
+      report_failure(failure.what());
+    } catch (...) {
+      report_failure("the session could not be closed");
+    }
+  }
+  run->overlay.reset();
+  run->game.reset();
+  while (TTF_WasInit() > 0) TTF_Quit();
+  SDL_Quit();
+}
+
+// One frame: the canvas events, the page's action and the countdown, then the drawing and
+// the state handed to the page. The browser's main loop calls it and owns `arg`.
+void run_frame(void* arg) {
+  WebRun* run = static_cast<WebRun*>(arg);
+  bool running = false;
+  try {
+    running = run->game->handle_events();
+    if (run->overlay) {
+      run->overlay->update();
+      run->overlay->draw();
+    } else {
+      run->game->update();
+      run->game->draw();
+    }
+  } catch (const std::exception& failure) {
+    report_failure(failure.what());
+    running = false;
+  } catch (...) {
+    report_failure("a frame failed");
+    running = false;
+  }
+  if (running) return;
+  emscripten_cancel_main_loop();
+  // The main loop held the run since run_web handed it over; take it back to end it.
+  shut_down(std::unique_ptr<WebRun>(run));
+}
+
+}  // namespace
+
+// Starts the browser run and returns; the browser's main loop then calls one frame per turn
+// at the game's frame rate.
+void run_web() {
+  print_banner();
+  auto run = std::make_unique<WebRun>();
+  try {
+    run->game = std::make_unique<Game>();
+    run->overlay = web_dom_overlay::apply_web_dom_overlay(*run->game, BUNDLE_ID, host_page(),
+                                                          IS_WEB_PLATFORM);
+  } catch (const std::exception& failure) {
+    report_failure(failure.what());
+    shut_down(std::move(run));
+    return;
+  } catch (...) {
+    report_failure("the game could not start");
+    shut_down(std::move(run));
+    return;
+  }
+  const int fps = run->game->settings.FPS;
+  // The browser's main loop owns the run from here until the frame that ends it.
+  emscripten_set_main_loop_arg(run_frame, run.release(), fps, 0);
+}
+
+int main() {
+  run_web();
+  return 0;
+}
