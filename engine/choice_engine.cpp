@@ -9,6 +9,7 @@
 #include <cassert>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/platform_utils.h"
@@ -34,6 +35,33 @@ constexpr int MIN_BUTTON_HEIGHT = 60;
 
 std::string score_line(std::string_view prefix, int score, int total) {
   return std::string(prefix) + std::to_string(score) + " / " + std::to_string(total);
+}
+
+// A 64-bit fingerprint of a surface's pixels, to tell whether a frame differs from the last
+// one shown. Rows are read up to the visible width only (the pitch may carry padding); four
+// independent lanes keep the multiplier busy.
+std::uint64_t fingerprint(const SDL_Surface* surface) {
+  constexpr std::uint64_t K = 0x9e3779b97f4a7c15ull;
+  std::uint64_t lanes[4] = {K, K ^ 1, K ^ 2, K ^ 3};
+  const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * surface->format->BytesPerPixel;
+  auto mix = [](std::uint64_t lane, std::uint64_t word) {
+    lane = (lane ^ word) * K;
+    return lane ^ (lane >> 31);
+  };
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(surface->pixels) +
+                      static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch);
+    std::size_t x = 0;
+    for (; x + 32 <= row_bytes; x += 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, row + x, sizeof words);
+      for (int lane = 0; lane < 4; ++lane) lanes[lane] = mix(lanes[lane], words[lane]);
+    }
+    for (; x < row_bytes; ++x) lanes[0] = mix(lanes[0], row[x]);
+  }
+  std::uint64_t hash = static_cast<std::uint64_t>(surface->w) << 32 | static_cast<std::uint64_t>(surface->h);
+  for (std::uint64_t lane : lanes) hash = mix(hash, lane);
+  return hash;
 }
 
 void shutdown_windowing() {
@@ -189,6 +217,15 @@ bool ChoiceGame::handle_events() {
       case SDL_FINGERDOWN:
         if (const std::optional<Point> pointer_pos = get_touch_pos(event, *screen)) {
           _pointer_pressed(*pointer_pos);
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        // The game does not react to window events; the window may need its picture again.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_SHOWN ||
+            event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          present_needed_ = true;
         }
         break;
       case SDL_MOUSEWHEEL:
@@ -361,7 +398,19 @@ void ChoiceGame::draw() {
   } else if (state == GAME_STATES.LICENSE) {
     ui_renderer->draw_license(license_scroll_offset);
   }
+  present_if_changed();
+}
+
+void ChoiceGame::present_if_changed() {
+  // A static screen draws the same picture every frame; presenting it again would only
+  // copy the same pixels to the window. The fingerprint costs far less than the copy.
+  const SDL_Surface* surface = screen->surface();
+  const std::uint64_t drawn = fingerprint(surface);
+  if (!present_needed_ && surface == presented_surface_ && drawn == presented_fingerprint_) return;
   screen->present();
+  presented_surface_ = surface;
+  presented_fingerprint_ = drawn;
+  present_needed_ = false;
 }
 
 void ChoiceGame::_layout(int option_count) {
@@ -404,6 +453,10 @@ const Font& ChoiceGame::_sized_font(int size) {
 }
 
 int ChoiceGame::_fitted_text_size(Rect rect, const std::string& text) {
+  const auto key = std::make_tuple(text, rect.width, rect.height);
+  if (auto found = fitted_sizes_.find(key); found != fitted_sizes_.end()) return found->second;
+  // A level's stories are few; the memo starts over rather than growing without bound.
+  if (fitted_sizes_.size() >= 64) fitted_sizes_.clear();
   const int floor_size = std::max(20, settings.FONT_SIZE_SMALL * 9 / 10);
   int size = settings.FONT_SIZE_MEDIUM;
   while (size > floor_size) {
@@ -412,6 +465,7 @@ int ChoiceGame::_fitted_text_size(Rect rect, const std::string& text) {
     if (lines * (font.line_size() + 8) - 8 <= rect.height) break;
     size -= 2;
   }
+  fitted_sizes_.emplace(key, size);
   return size;
 }
 

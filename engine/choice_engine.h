@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -138,7 +139,16 @@ class ChoiceGame {
  private:
   Color palette(std::string_view key) const { return settings.COLORS.get(key); }
   void report_log_status(const LogStatus& status);
+  // Shows the drawn surface in the window when it differs from what the window shows.
+  void present_if_changed();
 
   std::map<int, std::unique_ptr<Font>> _font_cache;
+  // The fitted story size by text and rectangle size: the fit is the same every frame.
+  std::map<std::tuple<std::string, int, int>, int> fitted_sizes_;
   bool log_failure_reported_ = false;
+  // What the window shows: the surface and the fingerprint of its pixels at the last
+  // present, and whether the window asked to be shown again (exposed, resized).
+  const SDL_Surface* presented_surface_ = nullptr;
+  std::uint64_t presented_fingerprint_ = 0;
+  bool present_needed_ = true;
 };

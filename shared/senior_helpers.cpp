@@ -59,8 +59,7 @@ void draw_lines(SDL_Surface* screen, const std::vector<PlacedLine>& lines, const
                 Color color) {
   for (const PlacedLine& line : lines) {
     if (line.text.empty()) continue;
-    const SurfacePtr image = font.render(line.text, color);
-    blit_image(screen, image.get(), line.top_left);
+    blit_image(screen, font.render_cached(line.text, color), line.top_left);
   }
 }
 

@@ -53,7 +53,7 @@ Color UIRenderer::color(std::string_view key) const { return settings.COLORS.get
 
 void UIRenderer::put_text(std::string_view text, const Font& font, Color text_color,
                           TextAnchor anchor, Point point) {
-  SurfacePtr image = font.render(text, text_color);
+  SDL_Surface* image = font.render_cached(text, text_color);
   if (!image) return;
   Rect placed;
   switch (anchor) {
@@ -61,7 +61,7 @@ void UIRenderer::put_text(std::string_view text, const Font& font, Color text_co
     case TextAnchor::top_left: placed = Rect::topleft_at(image->w, image->h, point); break;
     case TextAnchor::top_right: placed = Rect::topright_at(image->w, image->h, point); break;
   }
-  blit_image(screen.surface(), image.get(), {placed.x, placed.y});
+  blit_image(screen.surface(), image, {placed.x, placed.y});
 }
 
 void UIRenderer::put_panel(Rect rect, Color fill, Color border, int border_width, int radius) {
