@@ -127,7 +127,7 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\t': out += "\\t"; continue;
       default: break;
     }
-    if (code >= 0x20 && code <= 0x7F) {
+    if (code >= 0x20 && code <= 0x7E) {
       out += static_cast<char>(code);
     } else if (code <= 0xFFFF) {
       append_unicode_escape(out, code);
