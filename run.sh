@@ -1,18 +1,30 @@
 #!/usr/bin/env bash
 # Builds and starts the game.
-#   ./run.sh              install what is missing, build, start the desktop game
-#   ./run.sh --build-only install what is missing and build, without starting
+#   ./run.sh                  install what is missing, build, start the desktop game
+#   ./run.sh --build-only     install what is missing and build, without starting
+#   ./run.sh web              build the browser build into build-web/site and serve it on
+#                             http://127.0.0.1:8000/ (this machine only)
+#   ./run.sh web --build-only build the browser build without serving it
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
 
 build_only=false
+web=false
 for argument in "$@"; do
   case "$argument" in
     --build-only) build_only=true ;;
-    *) echo "usage: ./run.sh [--build-only]" >&2; exit 2 ;;
+    web) web=true ;;
+    *) echo "usage: ./run.sh [web] [--build-only]" >&2; exit 2 ;;
   esac
 done
+
+if $web; then
+  build_web
+  $build_only && exit 0
+  echo "누벨로: http://127.0.0.1:8000/ (Ctrl+C to stop)" >&2
+  exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000
+fi
 
 ensure_packages "${DESKTOP_PACKAGES[@]}"
 build_desktop

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <tuple>
 
 #include "platform/platform_utils.h"
 #include "shared/keyboard_nav.h"
@@ -72,7 +73,9 @@ void shutdown_windowing() {
 struct IconKey {
   std::string name;
   int size;
-  friend auto operator<=>(const IconKey&, const IconKey&) = default;
+  friend bool operator<(const IconKey& a, const IconKey& b) {
+    return std::tie(a.name, a.size) < std::tie(b.name, b.size);
+  }
 };
 
 // The picture cache: one entry per file name and maximum size, failures included.

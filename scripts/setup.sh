@@ -32,3 +32,34 @@ build_desktop() {
   fi
   cmake --build build >&2
 }
+
+# What the browser build adds (scripts/web-toolchain.sh installs emscripten itself): Brotli,
+# with which the page's face is compressed to WOFF2.
+WEB_PACKAGES=(python3-brotli)
+# What the browser tests add: Node.js to drive them and Debian's Chromium to drive.
+WEB_TEST_PACKAGES=(nodejs chromium)
+
+# Builds the browser build and assembles its site in build-web/site; configures build-web
+# when it is new or the toolchain's prefix moved.
+# Gives a non-zero status at the first step that fails.
+build_web() {
+  ensure_packages "${DESKTOP_PACKAGES[@]}" "${WEB_PACKAGES[@]}" || return
+  local prefix
+  prefix=$(scripts/web-toolchain.sh) || return
+  # emcc's JavaScript optimizer needs Debian's acorn, which the machine's node finds only here.
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  if [ ! -f build-web/build.ninja ] ||
+     ! grep -qxF "NUBELLO_WEB_PREFIX:PATH=$prefix" build-web/CMakeCache.txt; then
+    emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+      -DNUBELLO_WEB_PREFIX="$prefix" >&2 || return
+  fi
+  cmake --build build-web >&2
+}
+
+# Installs the browser tests' Node packages from their lock file when they are missing; no
+# browser is downloaded (the tests drive Debian's Chromium).
+prepare_web_tests() {
+  if [ ! -f tests/web/node_modules/playwright-core/package.json ]; then
+    (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund) >&2
+  fi
+}

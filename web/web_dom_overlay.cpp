@@ -5,8 +5,9 @@
 
 #include <array>
 #include <cassert>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -140,6 +141,17 @@ void append_json_string(std::string& out, std::string_view text) {
   out += '"';
 }
 
+// The shortest decimal text that reads back to the same finite double. The browser build's
+// C++ library has no floating-point to_chars, so the digits are found by trying precisions.
+std::string shortest_text(double value) {
+  char buffer[40];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+    if (std::strtod(buffer, nullptr) == value) break;
+  }
+  return buffer;
+}
+
 // Shortest text that reads back to the same double; JSON has no NaN or infinity, so a value
 // that is not finite goes out as null rather than as text no JSON reader accepts.
 void append_json_number(std::string& out, double value) {
@@ -147,9 +159,7 @@ void append_json_number(std::string& out, double value) {
     out += "null";
     return;
   }
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  out.append(buffer, result.ptr);
+  out += shortest_text(value);
 }
 
 void append_string_list(std::string& out, const std::vector<std::string>& items) {
@@ -224,12 +234,11 @@ void append_content_block(std::string& out, const ContentBlock& block) {
 // The text form a page script would give a number it returned: whole numbers without a
 // fraction (below 1e21, where scripts switch to an exponent), others in the shortest form.
 std::string number_text(double value) {
-  char buffer[64];
   const bool whole = std::trunc(value) == value && std::fabs(value) < 1e21;
-  const auto result = whole ? std::to_chars(buffer, buffer + sizeof buffer, value,
-                                            std::chars_format::fixed)
-                            : std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, result.ptr);
+  if (!whole) return shortest_text(value);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.0f", value);
+  return buffer;
 }
 
 // --- The page's actions ---------------------------------------------------------------------

@@ -91,6 +91,8 @@ export async function openContext({ viewport = { width: 1440, height: 900 }, has
     browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
     context = await browser.newContext(options);
   }
+  // Generous: a loaded machine runs the game's frames slower, and nothing here is timed.
+  context.setDefaultTimeout(90000);
   const foreign = [];
   await context.route('**/*', (route) => {
     const url = new URL(route.request().url());

@@ -272,13 +272,34 @@
   }
 
   // A page button's Space or Enter belongs to the button: the game, which listens for keys
-  // on the window, does not also see it.
+  // on the window (and cancels the key press that would activate the button), never sees it.
   function keepKeysOnButton(event) {
     if (event.key === ' ' || event.key === 'Enter') event.stopPropagation();
   }
   for (const button of document.querySelectorAll('button')) {
-    button.addEventListener('keydown', keepKeysOnButton);
-    button.addEventListener('keyup', keepKeysOnButton);
+    for (const type of ['keydown', 'keypress', 'keyup']) button.addEventListener(type, keepKeysOnButton);
+  }
+
+  // Tab moves the keyboard focus among the page's controls; while a dialog is open it stays
+  // among the dialog's own. The game has no use for Tab, and would cancel it if it reached
+  // the window, where the game listens for keys.
+  function moveFocusInDialog(backwards) {
+    const controls = [...ui.modal.querySelectorAll('a[href], button')]
+      .filter((node) => !node.hidden && node.getClientRects().length > 0);
+    if (controls.length === 0) return false;
+    const at = controls.indexOf(document.activeElement);
+    const next = backwards ? (at <= 0 ? controls.length - 1 : at - 1) : (at + 1) % controls.length;
+    controls[next].focus({ preventScroll: true });
+    return true;
+  }
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    document.addEventListener(type, (event) => {
+      if (event.key !== 'Tab') return;
+      event.stopPropagation();
+      if (type === 'keydown' && !ui.modalBackdrop.hidden && moveFocusInDialog(event.shiftKey)) {
+        event.preventDefault();
+      }
+    });
   }
 
   ui.startButton.addEventListener('click', () => sendAction('start'));

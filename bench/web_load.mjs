@@ -1,0 +1,122 @@
+// Loads the browser build's page in headless Chromium, served from 127.0.0.1, and reports
+// for each load: the bytes of every response body the page fetched (its first load, up to
+// network idle after the program's first state), and the milliseconds from navigation to the
+// first call of window.__quarnGameUi.setState, wrapped by an init script before the page runs.
+//   node bench/web_load.mjs SITE_DIR [RUNS]      prints one JSON object on standard output
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { createRequire } from 'node:module';
+
+// playwright-core comes from the browser tests' own installation (tests/web/node_modules).
+const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
+const { chromium } = require('playwright-core');
+
+const CHROMIUM = '/usr/bin/chromium';
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+const MIME_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.woff2': 'font/woff2',
+  '.md': 'text/markdown; charset=utf-8',
+  '.txt': 'text/plain; charset=utf-8',
+  '.png': 'image/png',
+};
+// A loaded machine starts the program slowly; nothing here is a pass or fail on time.
+const FIRST_STATE_TIMEOUT_MS = 120000;
+
+// Serves the files of `dir` (only those inside it) uncompressed and uncached on a free port.
+async function serve(dir) {
+  const root = path.resolve(dir);
+  const server = http.createServer((request, response) => {
+    const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
+    const file = path.resolve(root, urlPath === '/' ? 'index.html' : urlPath.replace(/^\/+/, ''));
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404, { 'Content-Type': 'text/plain' });
+      response.end('not found');
+      return;
+    }
+    const body = fs.readFileSync(file);
+    response.writeHead(200, {
+      'Content-Type': MIME_TYPES[path.extname(file)] || 'application/octet-stream',
+      'Content-Length': body.length,
+      'Cache-Control': 'no-store',
+    });
+    response.end(body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// Runs in the page before its own scripts: whatever object the page stores as
+// window.__quarnGameUi gets its setState wrapped so that the first call's time is kept.
+function wrapSetState() {
+  let ui;
+  window.__benchFirstStateMs = null;
+  Object.defineProperty(window, '__quarnGameUi', {
+    configurable: true,
+    enumerable: true,
+    get() { return ui; },
+    set(value) {
+      ui = value;
+      if (value && typeof value.setState === 'function') {
+        const original = value.setState;
+        value.setState = function setState(...args) {
+          if (window.__benchFirstStateMs === null) window.__benchFirstStateMs = performance.now();
+          return original.apply(this, args);
+        };
+      }
+    },
+  });
+}
+
+async function loadOnce(browser, url) {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  // Only this machine's server is reached; anything else would not be a first load of ours.
+  await context.route('**/*', (route) => {
+    const target = new URL(route.request().url());
+    return target.hostname === '127.0.0.1' || target.protocol === 'data:' || target.protocol === 'blob:'
+      ? route.continue() : route.abort();
+  });
+  await context.addInitScript(wrapSetState);
+  const page = await context.newPage();
+  const sizes = [];
+  page.on('requestfinished', (request) => {
+    sizes.push(request.sizes().then((s) => ({
+      path: new URL(request.url()).pathname, bytes: s.responseBodySize,
+    })).catch(() => ({ path: new URL(request.url()).pathname, bytes: 0 })));
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.__benchFirstStateMs !== null, null,
+    { timeout: FIRST_STATE_TIMEOUT_MS, polling: 50 });
+  const firstStateMs = await page.evaluate(() => window.__benchFirstStateMs);
+  await page.waitForLoadState('networkidle');
+  const files = await Promise.all(sizes);
+  await context.close();
+  return { bytes: files.reduce((sum, file) => sum + file.bytes, 0), first_state_ms: firstStateMs, files };
+}
+
+async function main() {
+  const [siteDir, runsText = '5'] = process.argv.slice(2);
+  const runs = Number.parseInt(runsText, 10);
+  if (!siteDir || !fs.existsSync(path.join(siteDir, 'index.html')) || !(runs > 0)) {
+    process.stderr.write('usage: node bench/web_load.mjs SITE_DIR [RUNS]  (SITE_DIR holds index.html)\n');
+    process.exit(2);
+  }
+  const server = await serve(siteDir);
+  const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+  try {
+    const loads = [];
+    for (let i = 0; i < runs; i += 1) loads.push(await loadOnce(browser, server.url));
+    process.stdout.write(JSON.stringify({ loads }) + '\n');
+  } finally {
+    await browser.close();
+    server.close();
+  }
+}
+
+await main();
