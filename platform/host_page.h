@@ -59,7 +59,7 @@ struct CanvasMetrics {
 
 // The page's `window.__quarnCanvasMetrics` read now; absent outside the browser build, when
 // the page has no such object, or when anything fails on the way.
-std::optional<CanvasMetrics> _get_web_canvas_metrics();
+std::optional<CanvasMetrics> get_web_canvas_metrics();
 
 // A value a page method returned, as the program sees it; the program decides what a value
 // means (the page bridge turns "nothing", "", false and 0 into "no action").

@@ -154,7 +154,7 @@ EM_JS(void, nubello_persist_files, (const char* directory), {
   }
 });
 
-std::optional<CanvasMetrics> _get_web_canvas_metrics() {
+std::optional<CanvasMetrics> get_web_canvas_metrics() {
   std::array<double, METRIC_COUNT> values{};
   const int present = nubello_read_canvas_metrics(values.data());
   if (present < 0) return std::nullopt;

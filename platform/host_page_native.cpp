@@ -2,7 +2,7 @@
 // metrics, and nothing is touched to find that out.
 #include "platform/host_page.h"
 
-std::optional<CanvasMetrics> _get_web_canvas_metrics() { return std::nullopt; }
+std::optional<CanvasMetrics> get_web_canvas_metrics() { return std::nullopt; }
 
 HostPage* host_page() { return nullptr; }
 

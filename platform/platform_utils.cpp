@@ -271,12 +271,12 @@ std::optional<DisplaySize> query_display_size() {
   }
 }
 
-double _clamp(double value, double minimum, double maximum) {
+double clamp_to_range(double value, double minimum, double maximum) {
   if (std::isnan(value)) return minimum;
   return std::max(minimum, std::min(maximum, value));
 }
 
-std::optional<Point> _map_web_client_to_screen(int surface_width, int surface_height,
+std::optional<Point> map_web_client_to_screen(int surface_width, int surface_height,
                                                double client_x, double client_y,
                                                const std::optional<CanvasMetrics>& metrics) {
   assert(surface_width >= 0 && surface_height >= 0 && "a surface has no negative size");
@@ -290,8 +290,8 @@ std::optional<Point> _map_web_client_to_screen(int surface_width, int surface_he
   if (!std::isfinite(client_x) || !std::isfinite(client_y)) return std::nullopt;
   // Finite operands and a positive divisor: the fractions are finite or ±infinity (on
   // overflow), never NaN, and clamping brings them into 0..1.
-  const double across = _clamp((client_x - *left) / *width, 0.0, 1.0);
-  const double down = _clamp((client_y - *top) / *height, 0.0, 1.0);
+  const double across = clamp_to_range((client_x - *left) / *width, 0.0, 1.0);
+  const double down = clamp_to_range((client_y - *top) / *height, 0.0, 1.0);
   return Point{scale_fraction(across, surface_width), scale_fraction(down, surface_height)};
 }
 
@@ -310,7 +310,7 @@ std::optional<Point> touch_pos_with(const SDL_Event& event, int surface_width,
     const auto client_x = finite_or_missing(metrics->clientX);
     const auto client_y = finite_or_missing(metrics->clientY);
     if (client_x && client_y) {
-      if (auto mapped = _map_web_client_to_screen(surface_width, surface_height, *client_x,
+      if (auto mapped = map_web_client_to_screen(surface_width, surface_height, *client_x,
                                                   *client_y, metrics)) {
         return mapped;
       }
@@ -318,19 +318,19 @@ std::optional<Point> touch_pos_with(const SDL_Event& event, int surface_width,
     const auto viewport_width = finite_or_missing(metrics->viewportWidth);
     const auto viewport_height = finite_or_missing(metrics->viewportHeight);
     if (viewport_width && viewport_height && *viewport_width != 0 && *viewport_height != 0) {
-      if (auto mapped = _map_web_client_to_screen(surface_width, surface_height,
+      if (auto mapped = map_web_client_to_screen(surface_width, surface_height,
                                                   finger_x * *viewport_width,
                                                   finger_y * *viewport_height, metrics)) {
         return mapped;
       }
     }
   }
-  return Point{scale_fraction(_clamp(finger_x, 0.0, 1.0), surface_width),
-               scale_fraction(_clamp(finger_y, 0.0, 1.0), surface_height)};
+  return Point{scale_fraction(clamp_to_range(finger_x, 0.0, 1.0), surface_width),
+               scale_fraction(clamp_to_range(finger_y, 0.0, 1.0), surface_height)};
 }
 
 std::optional<Point> get_touch_pos(const SDL_Event& event, const Screen& screen) {
   std::optional<CanvasMetrics> metrics;
-  if (IS_WEB_PLATFORM && event.type == SDL_FINGERDOWN) metrics = _get_web_canvas_metrics();
+  if (IS_WEB_PLATFORM && event.type == SDL_FINGERDOWN) metrics = get_web_canvas_metrics();
   return touch_pos_with(event, screen.width(), screen.height(), IS_WEB_PLATFORM, metrics);
 }

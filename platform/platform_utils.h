@@ -152,13 +152,13 @@ std::optional<DisplaySize> query_display_size();
 // --- Press positions ----------------------------------------------------------------------
 
 // max(minimum, min(maximum, value)); a NaN value gives minimum.
-double _clamp(double value, double minimum, double maximum);
+double clamp_to_range(double value, double minimum, double maximum);
 
 // A page client position mapped onto a surface of the given size through the canvas
 // metrics, each coordinate clamped to the surface (the far edge itself included). Absent
 // without metrics, without left/top, with a width or height missing or not above 0, or
 // with any value that is not a finite number.
-std::optional<Point> _map_web_client_to_screen(int surface_width, int surface_height,
+std::optional<Point> map_web_client_to_screen(int surface_width, int surface_height,
                                                double client_x, double client_y,
                                                const std::optional<CanvasMetrics>& metrics);
 

@@ -188,7 +188,7 @@ TEST(PlatformTouch, ClientMappingNeedsUsableMetrics) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::optional<Point> got =
-        _map_web_client_to_screen(1440, 900, c.client_x, c.client_y, c.metrics);
+        map_web_client_to_screen(1440, 900, c.client_x, c.client_y, c.metrics);
     ASSERT_EQ(got.has_value(), c.expected.has_value());
     if (got) {
       EXPECT_EQ(got->x, c.expected->x);
@@ -206,7 +206,7 @@ TEST(PlatformTouch, ClampKeepsValuesInRange) {
                         {1.0, 1.0}, {INF, 1.0},  {-INF, 0.0}, {NaN, 0.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(_clamp(c.value, 0.0, 1.0), c.expected);
+    EXPECT_EQ(clamp_to_range(c.value, 0.0, 1.0), c.expected);
   }
 }
 
