@@ -17,8 +17,25 @@ if ! build_web; then
 fi
 prepare_web_tests
 build_desktop
+# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer in their
+# own tree (the end-to-end runs excluded). They run first and a failure is kept, so that
+# the main tree's summary stays the last thing printed.
+asan_status=0
+if [ ! -f build-asan/build.ninja ]; then
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELLO_SANITIZE=ON >&2
+fi
+if cmake --build build-asan >&2; then
+  (cd build-asan && ctest --output-on-failure --timeout 900 -j2 -E 'DesktopEndToEnd|DesktopStartup|Browser') ||
+    asan_status=$?
+else
+  asan_status=1
+fi
+if [ "$asan_status" -ne 0 ]; then
+  echo "test.sh: the unit tests under the sanitizers failed (above); the run fails" >&2
+fi
 cd build
 ctest_status=0
 ctest --output-on-failure --timeout 600 -j2 || ctest_status=$?
 [ "$ctest_status" -ne 0 ] && exit "$ctest_status"
+[ "$asan_status" -ne 0 ] && exit "$asan_status"
 exit "$web_status"

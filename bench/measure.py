@@ -42,6 +42,10 @@ WINDOW_S = 5.0
 ANSWER_PAUSE_S = 2.5   # the 72-frame feedback message and the next question, with room
 VEIL_WAIT_MS = 6000    # for the level score after a level's last answer
 DRAWN_WAIT_MS = 60000  # a busy machine can take long to start a program
+# The bare run after a game run waits as long as the game took to reach its screen, so that
+# both peak memories are read after about the same time; past this a bare window's steady
+# state no longer changes, and the total score's minutes of play are not repeated.
+MIRROR_CAP_S = 15.0
 LEVELS = 20
 ANSWERS_PER_LEVEL = 4
 BYTES_PER_MB = 1_000_000
@@ -243,10 +247,12 @@ class Display:
 
     def launch(self, program: Program) -> tuple[subprocess.Popen, int]:
         """Starts the program; gives it and its CLOCK_MONOTONIC launch time in ns."""
-        launched_ns = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
-        process = subprocess.Popen([str(program.path)], cwd=self.work_dir, env=self.env,
-                                   stdout=subprocess.DEVNULL,
-                                   stderr=(self.work_dir / "stderr.txt").open("ab"))
+        # The programs' messages are kept for the report; the child holds its own copy of
+        # the file's descriptor.
+        with (self.work_dir / "stderr.txt").open("ab") as errors:
+            launched_ns = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+            process = subprocess.Popen([str(program.path)], cwd=self.work_dir, env=self.env,
+                                       stdout=subprocess.DEVNULL, stderr=errors)
         return process, launched_ns
 
     def wait_pixel(self, window_class: str, *, at=VEIL_PROBE, rgb=BACKGROUND, differs=False,
@@ -363,6 +369,22 @@ class Sample:
     exit_status: int | None
 
 
+def sample_running(process: subprocess.Popen) -> tuple[float, int]:
+    """After the warm-up: the CPU share over the measuring window and the peak resident
+    memory at its end, of a program that must stay running throughout."""
+    time.sleep(WARM_UP_S)
+    try:
+        if process.poll() is not None:
+            raise RunFailed(f"the program ended early with status {process.returncode}")
+        cpu = cpu_share_percent(process.pid, WINDOW_S)
+        rss = peak_rss_kib(read_proc(process.pid, "status"))
+    except (OSError, ValueError) as error:
+        raise RunFailed(f"the program ended while it was measured ({error})") from error
+    if process.poll() is not None:
+        raise RunFailed(f"the program ended while it was measured, status {process.returncode}")
+    return cpu, rss
+
+
 def game_run(display: Display, game: Program, screen: str, screenshot: Path | None
              ) -> tuple[Sample, float]:
     """One run of the game on `screen`; gives the sample and the seconds spent reaching it."""
@@ -376,9 +398,7 @@ def game_run(display: Display, game: Program, screen: str, screenshot: Path | No
         display.focus(window)
         go_to_screen(display, screen)
         navigation_s = time.monotonic() - reached
-        time.sleep(WARM_UP_S)
-        cpu = cpu_share_percent(process.pid, WINDOW_S)
-        rss = peak_rss_kib(read_proc(process.pid, "status"))
+        cpu, rss = sample_running(process)
         if screenshot is not None:
             display.screenshot(window, screenshot)
     finally:
@@ -391,10 +411,8 @@ def bare_run(display: Display, bare: Program, navigation_s: float) -> Sample:
     process, launched_ns = display.launch(bare)
     try:
         display.wait_drawn(bare, launched_ns)
-        time.sleep(0.3 + navigation_s)  # the game's focus pause and navigation
-        time.sleep(WARM_UP_S)
-        cpu = cpu_share_percent(process.pid, WINDOW_S)
-        rss = peak_rss_kib(read_proc(process.pid, "status"))
+        time.sleep(0.3 + min(navigation_s, MIRROR_CAP_S))  # the game's focus pause and navigation
+        cpu, rss = sample_running(process)
     finally:
         status = stop(process)
     return Sample(cpu, rss, status)
@@ -442,7 +460,10 @@ def measure_desktop(args, recorder: Recorder, game: Program, bare: Program, disp
     say(f"start-up: {args.startup_runs} alternating runs (game, bare), after one unmeasured "
         "launch of each")
     for program in (game, bare):
-        startup_run(display, program)
+        try:
+            startup_run(display, program)
+        except RunFailed as failure:
+            recorder.failures.append(f"startup warm-up {program.window_class}: {failure}")
     for run in range(args.startup_runs):
         for subject, program in (("game", game), ("bare", bare)):
             try:
@@ -478,7 +499,10 @@ def measure_frames(args, recorder: Recorder) -> None:
     result = subprocess.run(
         [str(args.build_bench / "nubello_bench"), "--benchmark_repetitions=9",
          "--benchmark_report_aggregates_only=false", "--benchmark_format=json"],
-        env=env, capture_output=True, text=True, check=True)
+        env=env, capture_output=True, text=True)
+    if result.returncode != 0:
+        recorder.failures.append(f"frame benchmark failed: {result.stderr.strip()[-300:]}")
+        return
     for entry in json.loads(result.stdout)["benchmarks"]:
         if entry.get("run_type") != "iteration":
             continue
@@ -504,9 +528,9 @@ def measure_web(args, recorder: Recorder) -> str:
         for run, load in enumerate(loads):
             recorder.add("web:bytes", "page", run, load["bytes"] / BYTES_PER_MB, "MB")
             recorder.add("web:first_state", "page", run, load["first_state_ms"], "ms")
-        # What the first load fetched, file by file, to see where the bytes go.
-        (args.out / "web_files.json").write_text(json.dumps(loads[0]["files"], indent=1),
-                                                 encoding="utf-8")
+        # What each load fetched, file by file with its arrival time, to see where the bytes
+        # and the milliseconds go.
+        (args.out / "web_loads.json").write_text(json.dumps(loads, indent=1), encoding="utf-8")
         return ""
     # No browser: the site's files, less the documents that open only on demand.
     total = sum(f.stat().st_size for f in site.iterdir()

@@ -10,13 +10,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr long MAX_TIMEOUT_MS = 24L * 60 * 60 * 1000;
 
 constexpr const char* USAGE =
     "usage: wait_drawn [--since NS] [--at X,Y] [--rgb R,G,B] [--differs] [--timeout MS] CLASS\n"
@@ -25,7 +27,7 @@ constexpr const char* USAGE =
     "  --at X,Y      the window pixel to look at (default 5,5)\n"
     "  --rgb R,G,B   the colour to wait for there (default 251,249,252)\n"
     "  --differs     wait until the pixel shows any colour but R,G,B instead\n"
-    "  --timeout MS  give up after this many milliseconds (default 30000)\n"
+    "  --timeout MS  give up after this many milliseconds (default 30000, at most a day)\n"
     "Prints \"<elapsed ms> <window id>\" and exits 0; exits 1 on timeout, 2 on bad usage or\n"
     "when the display cannot be opened.\n";
 
@@ -96,7 +98,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (argument == "--timeout" && has_value) {
       char* end = nullptr;
       options.timeout_ms = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || options.timeout_ms <= 0) return std::nullopt;
+      if (*end != '\0' || options.timeout_ms <= 0 || options.timeout_ms > MAX_TIMEOUT_MS) {
+        return std::nullopt;
+      }
     } else if (!argument.starts_with("--") && options.window_class.empty()) {
       options.window_class = argument;
     } else {
@@ -106,6 +110,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
   if (options.window_class.empty()) return std::nullopt;
   return options;
 }
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
 
 // Errors from a window that went away or is not viewable yet are expected while polling;
 // the call that caused one gives nothing and the next poll tries again.
@@ -187,7 +195,8 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stderr);
     return 2;
   }
-  Display* display = XOpenDisplay(nullptr);
+  const std::unique_ptr<Display, DisplayCloser> connection(XOpenDisplay(nullptr));
+  Display* display = connection.get();
   if (display == nullptr) {
     std::fprintf(stderr, "wait_drawn: cannot open the display %s\n",
                  std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "(DISPLAY unset)");
@@ -206,7 +215,6 @@ int main(int argc, char** argv) {
       if (last_seen && (*last_seen == options->colour) != options->differs) {
         const double elapsed_ms = static_cast<double>(monotonic_ns() - since_ns) / 1e6;
         std::printf("%.1f 0x%lx\n", elapsed_ms, static_cast<unsigned long>(window));
-        XCloseDisplay(display);
         return 0;
       }
       // A window that is gone or unmapped makes the next poll search again.
@@ -224,6 +232,5 @@ int main(int argc, char** argv) {
                  options->x, options->y, last_seen->r, last_seen->g, last_seen->b,
                  options->timeout_ms);
   }
-  XCloseDisplay(display);
   return 1;
 }

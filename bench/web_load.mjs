@@ -1,7 +1,8 @@
 // Loads the browser build's page in headless Chromium, served from 127.0.0.1, and reports
 // for each load: the bytes of every response body the page fetched (its first load, up to
-// network idle after the program's first state), and the milliseconds from navigation to the
-// first call of window.__quarnGameUi.setState, wrapped by an init script before the page runs.
+// network idle after the program's first state; counted by the server as it sends them), the
+// milliseconds from navigation to the first call of window.__quarnGameUi.setState (wrapped by
+// an init script before the page runs), and when each fetched file had arrived.
 //   node bench/web_load.mjs SITE_DIR [RUNS]      prints one JSON object on standard output
 import fs from 'node:fs';
 import http from 'node:http';
@@ -29,18 +30,23 @@ const MIME_TYPES = {
 // A loaded machine starts the program slowly; nothing here is a pass or fail on time.
 const FIRST_STATE_TIMEOUT_MS = 120000;
 
-// Serves the files of `dir` (only those inside it) uncompressed and uncached on a free port.
+// Serves the files of `dir` (only those inside it) uncompressed and uncached on a free port;
+// `served` lists every response body sent, as { path, bytes }.
 async function serve(dir) {
   const root = path.resolve(dir);
+  const served = [];
   const server = http.createServer((request, response) => {
     const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     const file = path.resolve(root, urlPath === '/' ? 'index.html' : urlPath.replace(/^\/+/, ''));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      const body = 'not found';
+      served.push({ path: urlPath, bytes: body.length });
       response.writeHead(404, { 'Content-Type': 'text/plain' });
-      response.end('not found');
+      response.end(body);
       return;
     }
     const body = fs.readFileSync(file);
+    served.push({ path: urlPath, bytes: body.length });
     response.writeHead(200, {
       'Content-Type': MIME_TYPES[path.extname(file)] || 'application/octet-stream',
       'Content-Length': body.length,
@@ -49,7 +55,7 @@ async function serve(dir) {
     response.end(body);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+  return { url: `http://127.0.0.1:${server.address().port}/`, served, close: () => server.close() };
 }
 
 // Runs in the page before its own scripts: whatever object the page stores as
@@ -74,7 +80,7 @@ function wrapSetState() {
   });
 }
 
-async function loadOnce(browser, url) {
+async function loadOnce(browser, server) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   // Only this machine's server is reached; anything else would not be a first load of ours.
   await context.route('**/*', (route) => {
@@ -84,18 +90,17 @@ async function loadOnce(browser, url) {
   });
   await context.addInitScript(wrapSetState);
   const page = await context.newPage();
-  const sizes = [];
-  page.on('requestfinished', (request) => {
-    sizes.push(request.sizes().then((s) => ({
-      path: new URL(request.url()).pathname, bytes: s.responseBodySize,
-    })).catch(() => ({ path: new URL(request.url()).pathname, bytes: 0 })));
-  });
-  await page.goto(url);
+  server.served.length = 0;
+  await page.goto(server.url);
   await page.waitForFunction(() => window.__benchFirstStateMs !== null, null,
     { timeout: FIRST_STATE_TIMEOUT_MS, polling: 50 });
   const firstStateMs = await page.evaluate(() => window.__benchFirstStateMs);
   await page.waitForLoadState('networkidle');
-  const files = await Promise.all(sizes);
+  // When each file had arrived, in ms after navigation, to see what the first state waits for.
+  const arrived = await page.evaluate(() => Object.fromEntries(
+    [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+      .map((entry) => [new URL(entry.name).pathname, Math.round(entry.responseEnd)])));
+  const files = server.served.map((file) => ({ ...file, arrived_ms: arrived[file.path] ?? null }));
   await context.close();
   return { bytes: files.reduce((sum, file) => sum + file.bytes, 0), first_state_ms: firstStateMs, files };
 }
@@ -111,7 +116,7 @@ async function main() {
   const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
   try {
     const loads = [];
-    for (let i = 0; i < runs; i += 1) loads.push(await loadOnce(browser, server.url));
+    for (let i = 0; i < runs; i += 1) loads.push(await loadOnce(browser, server));
     process.stdout.write(JSON.stringify({ loads }) + '\n');
   } finally {
     await browser.close();

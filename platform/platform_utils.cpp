@@ -1,6 +1,7 @@
 // Platform names, process set-up, resource paths, the font chain, the display size and
-// press positions. The only state kept here is the cached resource directory; the
-// Windows and fontconfig pieces are the only code compiled for one system alone.
+// press positions. The only state kept here is the cached resource directory and font
+// configuration; the Windows and fontconfig pieces are the only code compiled for one
+// system alone.
 #include "platform/platform_utils.h"
 
 #include <SDL_ttf.h>
@@ -107,6 +108,19 @@ struct FcPatternDeleter {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
 using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
+
+struct FcConfigDeleter {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+
+// Cache: the font configuration, loaded on the first lookup and released when the program
+// ends. It is our own rather than fontconfig's implicit default, which is never released
+// and which leak checkers report as lost (fontconfig keeps parts of it as offsets). Null
+// when the configuration cannot be loaded.
+FcConfig* font_config() {
+  static const std::unique_ptr<FcConfig, FcConfigDeleter> config(FcInitLoadConfigAndFonts());
+  return config.get();
+}
 #endif
 
 // The values a page may leave out or fill with something that is not a number; both count
@@ -193,16 +207,18 @@ std::optional<InstalledFont> find_installed_font(std::string_view family) {
 #if NUBELLO_HAVE_FONTCONFIG
   const std::string wanted = normalized_family(family);
   if (wanted.empty()) return std::nullopt;
+  FcConfig* config = font_config();
+  if (config == nullptr) return std::nullopt;
   const std::string requested(family);
   FcPatternPtr pattern(FcPatternCreate());
   if (!pattern) return std::nullopt;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(requested.c_str()));
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   // FcFontMatch always offers its best match, often another family: accept it only when
   // one of its family names is the one asked for.
-  const FcPatternPtr match(FcFontMatch(nullptr, pattern.get(), &result));
+  const FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
   if (!match) return std::nullopt;
   bool family_matches = false;
   FcChar8* name = nullptr;

@@ -1,0 +1,481 @@
+// The session log under faults, through the real game driven by events and frames: a
+// blocked log directory, a file that may not grow, a full disk, the file replaced by a
+// directory, an empty file; and a soak of 1,000 sessions read back by Python's csv module.
+// In every fault the game plays on, standard error says once what failed, and every row
+// that could not be written lands later exactly once, in order.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "tests/engine_fixtures.h"
+
+using namespace engine_fixtures;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view GAME_KEY = "orbela_75_theory_of_mind";
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+// Sends standard error (file descriptor 2) into a file for as long as it lives.
+class StderrCapture {
+ public:
+  explicit StderrCapture(fs::path file) : file_(std::move(file)) {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << "cannot open " << file_;
+    ::dup2(fd, STDERR_FILENO);
+    ::close(fd);
+  }
+  ~StderrCapture() {
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StderrCapture(const StderrCapture&) = delete;
+  StderrCapture& operator=(const StderrCapture&) = delete;
+
+  std::vector<std::string> lines() const {
+    std::fflush(stderr);
+    std::vector<std::string> lines;
+    std::istringstream text(read_bytes(file_));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+  }
+
+ private:
+  fs::path file_;
+  int saved_ = -1;
+};
+
+// Lowers the file-size limit while it lives: a write past it stops part way and then fails
+// with EFBIG, a fault that holds for root too (permission bits do not). The limit's signal
+// is ignored so that the write fails instead of ending the process.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  void (*old_handler_)(int) = nullptr;
+};
+
+// What a session's row must say.
+struct ExpectedRow {
+  std::string status;
+  int correct = 0;
+  int wrong = 0;
+};
+
+// How a scripted session ends.
+enum class Ending { esc_on_question, esc_on_message, window_close, completed };
+
+struct SessionScript {
+  std::vector<bool> answers;  // in order; true chooses the right answer
+  Ending ending = Ending::esc_on_question;
+};
+
+class ReliabilityLog : public ::testing::Test {
+ protected:
+  void SetUp() override { new_game(); }
+
+  void new_game() {
+    game_.reset();
+    game_ = make_game(log_dir());
+  }
+
+  fs::path log_dir() const { return scratch_.path() / "logs"; }
+  fs::path log_path() const { return log_dir() / (std::string(GAME_KEY) + "_sessions.csv"); }
+
+  // Runs frames, without drawing, until the feedback message has moved the game on.
+  void wait_out_message() {
+    ASSERT_EQ(game_->state, GAME_STATES.FEEDBACK);
+    frames_until_state_changes(*game_, 500, false);
+  }
+
+  void answer(bool right, int turn, bool draw) {
+    ASSERT_EQ(game_->state, GAME_STATES.PLAYING);
+    const int correct = game_->level_manager->get_current_trial()->correct_index;
+    const int choice = right ? correct : (correct + 1) % 4;
+    if (turn % 2 == 0) {
+      push_click(answer_center(*game_, choice));
+    } else {
+      while (game_->keyboard_focus_index < choice) push_key(SDLK_DOWN), frame(*game_, false);
+      while (game_->keyboard_focus_index > choice) push_key(SDLK_UP), frame(*game_, false);
+      push_key(SDLK_SPACE);
+    }
+    frame(*game_, draw);
+    ASSERT_EQ(game_->state, GAME_STATES.FEEDBACK);
+  }
+
+  // Plays one session through events and frames, checking that the screens move on as
+  // they should, and gives what its row must say. `draw` draws the frames of each press.
+  ExpectedRow play(const SessionScript& script, bool draw = true) {
+    ExpectedRow row{"stopped", 0, 0};
+    EXPECT_EQ(game_->state, GAME_STATES.MENU);
+    push_key(SDLK_RETURN);
+    frame(*game_, draw);
+    EXPECT_EQ(game_->state, GAME_STATES.PLAYING);
+    const std::size_t count = script.answers.size();
+    for (std::size_t i = 0; i < count && !HasFatalFailure(); ++i) {
+      answer(script.answers[i], static_cast<int>(i), draw);
+      (script.answers[i] ? row.correct : row.wrong) += 1;
+      const bool last = i + 1 == count;
+      if (!last || script.ending != Ending::esc_on_message) wait_out_message();
+    }
+    switch (script.ending) {
+      case Ending::esc_on_question:
+      case Ending::esc_on_message:
+        push_key(SDLK_ESCAPE);
+        frame(*game_, draw);
+        EXPECT_EQ(game_->state, GAME_STATES.MENU);
+        break;
+      case Ending::window_close:
+        push_quit();
+        EXPECT_FALSE(frame(*game_, draw));
+        // The entry's closing steps, then a new start of the program.
+        game_->_finish_session("stopped");
+        game_->flush_session_log();
+        new_game();
+        break;
+      case Ending::completed:
+        // The answers were a whole level; on to the last level and through its four.
+        EXPECT_EQ(game_->state, GAME_STATES.LEVEL_COMPLETE);
+        game_->level_manager->current_level = TOTAL_LEVELS - 2;
+        push_key(SDLK_SPACE);
+        frame(*game_, draw);
+        for (int i = 0; i < 4 && !HasFatalFailure(); ++i) {
+          const bool right = i % 2 == 0;
+          answer(right, i, draw);
+          (right ? row.correct : row.wrong) += 1;
+          wait_out_message();
+        }
+        EXPECT_EQ(game_->state, GAME_STATES.GAME_COMPLETE);
+        row.status = "completed";
+        push_click({5, 5});
+        frame(*game_, draw);
+        EXPECT_EQ(game_->state, GAME_STATES.MENU);
+        break;
+    }
+    return row;
+  }
+
+  // True when the start screen, drawn now, shows ink where its title stands.
+  bool start_screen_draws() {
+    if (game_->state != GAME_STATES.MENU) return false;
+    game_->draw();
+    const int cx = game_->settings.SCREEN_WIDTH / 2;
+    return test_support::any_pixel_differs(game_->screen->surface(), {cx - 150, 80, 300, 80},
+                                           game_->settings.COLORS.get("BACKGROUND"));
+  }
+
+  // The log holds the header once and then exactly these rows, in this order.
+  void expect_log(const std::vector<ExpectedRow>& expected, bool header = true) {
+    ASSERT_TRUE(fs::is_regular_file(log_path()));
+    const auto rows = read_csv(log_path());
+    const std::size_t first = header ? 1 : 0;
+    ASSERT_EQ(rows.size(), expected.size() + first);
+    if (header) {
+      EXPECT_EQ(rows[0],
+                std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+    }
+    std::string previous_start;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const auto& row = rows[first + i];
+      SCOPED_TRACE("row " + std::to_string(i + 1));
+      ASSERT_EQ(row.size(), 12u);
+      EXPECT_EQ(row[0], GAME_KEY);
+      EXPECT_EQ(row[1], expected[i].status);
+      EXPECT_EQ(row[7], std::to_string(expected[i].correct));
+      EXPECT_EQ(row[8], std::to_string(expected[i].wrong));
+      EXPECT_EQ(row[11], std::to_string(expected[i].correct));
+      EXPECT_GE(row[2], previous_start) << "rows out of the order the sessions were played";
+      previous_start = row[2];
+    }
+  }
+
+  test_support::ScratchDir scratch_;
+  std::unique_ptr<ChoiceGame> game_;
+};
+
+// A fault of the log's surroundings: `inflict` sets it up and gives back what mends it.
+struct LogFault {
+  const char* name;
+  bool file_before;  // a healthy session has written the log before the fault
+  std::function<std::function<void()>(const fs::path& dir, const fs::path& file)> inflict;
+  // The one line standard error must carry.
+  std::function<std::string(const fs::path& dir, const fs::path& file)> message;
+  bool mended_by_exit;  // the kept rows go out in the closing steps, else with the next session
+};
+
+const LogFault LOG_FAULTS[] = {
+    {"DirectoryBlockedByAFile", false,
+     [](const fs::path& dir, const fs::path&) -> std::function<void()> {
+       std::ofstream(dir) << "not a directory";
+       return [dir] { fs::remove(dir); };
+     },
+     [](const fs::path& dir, const fs::path&) {
+       return "session log: cannot create " + dir.string() + ": " + std::strerror(ENOTDIR);
+     },
+     false},
+    {"FileMayNotGrow", true,
+     [](const fs::path&, const fs::path& file) -> std::function<void()> {
+       // Room for part of a row: the write stops part way, and that part must be taken back.
+       auto limit = std::make_shared<FileSizeLimit>(fs::file_size(file) + 40);
+       return [limit]() mutable { limit.reset(); };
+     },
+     [](const fs::path&, const fs::path& file) {
+       return "session log: cannot write " + file.string() + ": " + std::strerror(EFBIG);
+     },
+     true},
+    {"DiskFull", true,
+     [](const fs::path&, const fs::path& file) -> std::function<void()> {
+       const fs::path kept = file.string() + ".kept";
+       fs::rename(file, kept);
+       fs::create_symlink("/dev/full", file);
+       return [file, kept] {
+         fs::remove(file);
+         fs::rename(kept, file);
+       };
+     },
+     [](const fs::path&, const fs::path& file) {
+       return "session log: cannot write " + file.string() + ": " + std::strerror(ENOSPC);
+     },
+     false},
+    {"FileReplacedByADirectory", true,
+     [](const fs::path&, const fs::path& file) -> std::function<void()> {
+       const fs::path kept = file.string() + ".kept";
+       fs::rename(file, kept);
+       fs::create_directory(file);
+       return [file, kept] {
+         fs::remove(file);
+         fs::rename(kept, file);
+       };
+     },
+     [](const fs::path&, const fs::path& file) {
+       return "session log: cannot write " + file.string() + ": " + std::strerror(EISDIR);
+     },
+     true},
+};
+
+void PrintTo(const LogFault& fault, std::ostream* out) {
+  *out << fault.name;
+}
+
+class ReliabilityLogFault : public ReliabilityLog,
+                            public ::testing::WithParamInterface<LogFault> {};
+
+const SessionScript HEALTHY{{true}, Ending::esc_on_question};
+const SessionScript DURING_FAULT[] = {
+    {{true, false}, Ending::esc_on_message},
+    {{false}, Ending::esc_on_question},
+    {{true, true}, Ending::esc_on_question},
+};
+const SessionScript AFTER_MEND{{false, false}, Ending::esc_on_message};
+
+}  // namespace
+
+TEST_P(ReliabilityLogFault, GamePlaysOnSaysOnceAndWritesEveryKeptRowOnceInOrder) {
+  const LogFault& fault = GetParam();
+  StderrCapture captured(scratch_.path() / "stderr.txt");
+  std::vector<ExpectedRow> expected;
+  if (fault.file_before) {
+    expected.push_back(play(HEALTHY));
+    expect_log(expected);
+  }
+  const std::string before = fault.file_before ? read_bytes(log_path()) : std::string();
+
+  std::function<void()> mend = fault.inflict(log_dir(), log_path());
+  for (const SessionScript& script : DURING_FAULT) {
+    expected.push_back(play(script));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(start_screen_draws());
+    EXPECT_FALSE(game_->session_active);
+    // Nothing of a failed write stays behind in the file.
+    if (fs::is_regular_file(fs::symlink_status(log_path()))) {
+      EXPECT_EQ(read_bytes(log_path()), before);
+    }
+  }
+  EXPECT_EQ(captured.lines(), std::vector<std::string>{fault.message(log_dir(), log_path())});
+
+  mend();
+  if (fault.mended_by_exit) {
+    // The closing steps of the program: no session runs, the kept rows go out.
+    game_->_finish_session("stopped");
+    game_->flush_session_log();
+  } else {
+    expected.push_back(play(AFTER_MEND));
+  }
+  expect_log(expected);
+
+  // Written once: neither another flush nor a later session repeats a kept row.
+  game_->flush_session_log();
+  expected.push_back(play(HEALTHY));
+  expect_log(expected);
+  EXPECT_EQ(captured.lines().size(), 1u) << "the failure is said once";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReliabilityLog, ReliabilityLogFault, ::testing::ValuesIn(LOG_FAULTS),
+                         [](const ::testing::TestParamInfo<LogFault>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(ReliabilityLog, EachFailingStretchIsSaidOnceAndRecoveryIsSilent) {
+  StderrCapture captured(scratch_.path() / "stderr.txt");
+  std::vector<ExpectedRow> expected{play(HEALTHY)};
+  const fs::path kept = log_path().string() + ".kept";
+  auto fill_disk = [&] {
+    fs::rename(log_path(), kept);
+    fs::create_symlink("/dev/full", log_path());
+  };
+  auto free_disk = [&] {
+    fs::remove(log_path());
+    fs::rename(kept, log_path());
+  };
+
+  fill_disk();
+  expected.push_back(play(DURING_FAULT[0]));
+  expected.push_back(play(DURING_FAULT[1]));
+  EXPECT_EQ(captured.lines().size(), 1u);
+  free_disk();
+  expected.push_back(play(HEALTHY));
+  expect_log(expected);
+  EXPECT_EQ(captured.lines().size(), 1u) << "a write that works says nothing";
+
+  fill_disk();
+  expected.push_back(play(DURING_FAULT[2]));
+  const auto lines = captured.lines();
+  ASSERT_EQ(lines.size(), 2u) << "a new failing stretch is said again";
+  EXPECT_EQ(lines[0], lines[1]);
+  free_disk();
+  game_->flush_session_log();
+  expect_log(expected);
+}
+
+TEST_F(ReliabilityLog, WindowClosedWhileTheDiskIsFullLeavesTheRowForTheClosingSteps) {
+  StderrCapture captured(scratch_.path() / "stderr.txt");
+  std::vector<ExpectedRow> expected{play(HEALTHY)};
+  const fs::path kept = log_path().string() + ".kept";
+  fs::rename(log_path(), kept);
+  fs::create_symlink("/dev/full", log_path());
+
+  // Close the window during a question: the row is kept, the game object still holds it.
+  push_key(SDLK_RETURN);
+  frame(*game_);
+  answer(true, 0, true);
+  expected.push_back({"stopped", 1, 0});
+  push_quit();
+  EXPECT_FALSE(frame(*game_));
+  EXPECT_FALSE(game_->session_active);
+
+  // The disk has room again by the time the closing steps run.
+  fs::remove(log_path());
+  fs::rename(kept, log_path());
+  game_->_finish_session("stopped");
+  game_->flush_session_log();
+  expect_log(expected);
+  EXPECT_EQ(captured.lines().size(), 1u);
+}
+
+TEST_F(ReliabilityLog, ExistingEmptyFileTakesTheRowsWithoutAHeaderAndSaysNothing) {
+  StderrCapture captured(scratch_.path() / "stderr.txt");
+  fs::create_directories(log_dir());
+  std::ofstream(log_path()).close();
+  ASSERT_EQ(fs::file_size(log_path()), 0u);
+
+  std::vector<ExpectedRow> expected{play(DURING_FAULT[0]), play(HEALTHY)};
+  EXPECT_TRUE(start_screen_draws());
+  // Only the append that creates the file writes the header; an empty file is not created.
+  expect_log(expected, false);
+  EXPECT_TRUE(captured.lines().empty());
+}
+
+TEST_F(ReliabilityLog, SoakOfAThousandSessionsReadsBackWithPythonsCsv) {
+  constexpr int SESSIONS = 1000;
+  std::vector<ExpectedRow> expected;
+  for (int i = 0; i < SESSIONS && !HasFatalFailure(); ++i) {
+    SessionScript script;
+    if (i % 100 == 99) {
+      script = {{true, false, true, true}, Ending::completed};
+    } else if (i % 250 == 124) {
+      script = {{i % 3 == 0}, Ending::window_close};
+    } else {
+      script.answers = {i % 2 == 0};
+      if (i % 3 != 0) script.answers.push_back(i % 5 < 2);
+      script.ending = i % 4 < 2 ? Ending::esc_on_message : Ending::esc_on_question;
+    }
+    expected.push_back(play(script, i % 50 == 0));
+  }
+  ASSERT_FALSE(HasFatalFailure());
+
+  // Python's own csv module reads the file back.
+  const fs::path script = scratch_.path() / "read_log.py";
+  std::ofstream(script) << R"(import csv, sys
+with open(sys.argv[1], "rb") as f:
+    data = f.read()
+assert data.endswith(b"\r\n"), "the last line lacks its CR LF"
+assert b"\n" not in data.replace(b"\r\n", b""), "a line end other than CR LF"
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    rows = list(csv.reader(f, strict=True))
+header = rows[0]
+assert len(header) == 12, header
+for row in rows[1:]:
+    assert len(row) == 12, row
+    record = dict(zip(header, row))
+    print(record["status"], record["correct_actions"], record["wrong_actions"],
+          record["score"], record["started_at"], record["ended_at"])
+)";
+  const std::string command = "/usr/bin/python3 " + script.string() + " " + log_path().string();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, got);
+  ASSERT_EQ(::pclose(pipe), 0) << "Python could not read the log:\n" << output;
+
+  std::istringstream lines(output);
+  std::string status, started_at, ended_at, previous_start;
+  int correct = 0, wrong = 0, score = 0;
+  std::size_t index = 0;
+  while (lines >> status >> correct >> wrong >> score >> started_at >> ended_at) {
+    ASSERT_LT(index, expected.size()) << "more rows than sessions";
+    SCOPED_TRACE("row " + std::to_string(index + 1));
+    EXPECT_EQ(status, expected[index].status);
+    EXPECT_EQ(correct, expected[index].correct);
+    EXPECT_EQ(wrong, expected[index].wrong);
+    EXPECT_EQ(score, correct);
+    EXPECT_GE(started_at, previous_start);
+    EXPECT_GE(ended_at, started_at);
+    previous_start = started_at;
+    index += 1;
+  }
+  EXPECT_EQ(index, expected.size()) << "every session leaves exactly one row";
+}
