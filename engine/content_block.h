@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 // A style entry's value: a whole number, a fraction, a text (colours are sent as #rrggbb),
 // or a sequence of numbers (a colour's components before conversion).

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "platform/sdl_handles.h"
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 struct TextSize {
   int width = 0;

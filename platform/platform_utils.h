@@ -17,7 +17,7 @@
 #include "platform/font.h"
 #include "platform/host_page.h"
 #include "platform/screen.h"
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 // The system this program was built for. This is the one place the build is decided;
 // everything else tests these two constants.

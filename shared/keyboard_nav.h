@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 // The index the focus moves to from `current_index` (absent or out of range counts as 0)
 // when `key` (SDLK_LEFT, SDLK_RIGHT, SDLK_UP or SDLK_DOWN) is pressed: the nearest

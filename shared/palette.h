@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 struct NamedColor {
   std::string_view key;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 // Fills `rect` with `color`, its corners rounded with `radius` and smoothed by the exact
 // area each corner pixel shares with the shape. A radius above half the shorter side is

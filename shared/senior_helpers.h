@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/font.h"
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 // A rounded panel: `rect` filled with `fill_color`, then its outline `border_width` thick
 // in `border_color`, lying inside the rectangle, both with corner radius `radius`.

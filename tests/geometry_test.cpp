@@ -1,7 +1,7 @@
 // Rect arithmetic that every layout relies on: centres, anchors, inflate and the point test.
 #include <gtest/gtest.h>
 
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 #include "tests/test_support.h"
 
 TEST(Rect, DerivedEdgesAndCentresRoundDown) {

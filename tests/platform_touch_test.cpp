@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/platform_utils.h"
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 namespace {
 

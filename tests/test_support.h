@@ -11,7 +11,7 @@
 #include <string>
 
 #include "platform/font.h"
-#include "shared/geometry.h"
+#include "platform/geometry.h"
 
 namespace test_support {
 
