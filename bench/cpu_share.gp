@@ -2,7 +2,7 @@
 # beside that of a bare window presenting 60 frames a second, from the data file that
 # bench/measure.py writes (label, game percent, bare percent).
 #   gnuplot -e "datafile='...'; outfile='...'" bench/cpu_share.gp
-set terminal pngcairo size 720,380 font "DejaVu Sans,10"
+set terminal pngcairo size 760,400 font "DejaVu Sans,10"
 set output outfile
 set title "CPU share of one core on a static screen (median)"
 set ylabel "% of one core"
@@ -13,7 +13,7 @@ set style histogram clustered gap 1
 set style fill solid 0.9 border -1
 set boxwidth 0.9
 set offsets 0.3, 0.3, 0, 0
-set key top right
+set key outside bottom center horizontal
 set xtics nomirror
 set ytics nomirror
 set border 3
