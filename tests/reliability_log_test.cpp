@@ -63,29 +63,7 @@ class StderrCapture {
   int saved_ = -1;
 };
 
-// Lowers the file-size limit while it lives: a write past it stops part way and then fails
-// with EFBIG, a fault that holds for root too (permission bits do not). The limit's signal
-// is ignored so that the write fails instead of ending the process.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using test_support::FileSizeLimit;
 
 // What a session's row must say.
 struct ExpectedRow {

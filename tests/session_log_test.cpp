@@ -547,28 +547,7 @@ TEST_F(SessionLogFaults, FullDeviceReportsNoSpaceAndLaterWritesEachRowOnce) {
   EXPECT_EQ(read_csv(logger.log_file()).size(), 3u);
 }
 
-// Lowers the file-size limit for as long as it lives, so that a write stops part way (a short
-// write, then EFBIG) — a fault that holds for root as well. The limit signal is ignored.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
+using test_support::FileSizeLimit;
 
 TEST_F(SessionLogFaults, WriteCutShortLeavesNoPartOfTheRowOrHeader) {
   struct Case {
