@@ -26,7 +26,8 @@
 //                      has handled one of the page's actions; its result is ignored.
 //   consumeAction()    returns the name of one pending action and removes it, or nothing,
 //                      "" or false when none is pending; called once per frame, at the
-//                      start of the update step.
+//                      start of the update step. A text longer than 4,096 UTF-8 bytes
+//                      counts as nothing (no action name is that long).
 //   setState(text)     receives the state record as one line of JSON, each time it differs
 //                      from the last one handed over; its result is ignored.
 //
@@ -80,7 +81,7 @@ class HostPage {
   virtual bool has_game_ui() = 0;
   // focusCanvas(); a failure is ignored.
   virtual void focus_canvas() = 0;
-  // consumeAction(); a failure gives Kind::none.
+  // consumeAction(); a failure, or a text of more than 4,096 bytes, gives Kind::none.
   virtual PageValue consume_action() = 0;
   // setState(text); a failure is ignored.
   virtual void set_state(const std::string& text) = 0;

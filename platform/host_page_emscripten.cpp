@@ -22,6 +22,11 @@ constexpr int KIND_NUMBER = 2;
 constexpr int KIND_TEXT = 3;
 constexpr int KIND_OTHER = 4;
 
+// The longest text taken from consumeAction(), in UTF-8 bytes. Action names are a few
+// letters; a longer text is no action, and is not copied, so a page cannot make the program
+// allocate memory of its choosing.
+constexpr int MAX_PAGE_TEXT_BYTES = 4096;
+
 }  // namespace
 
 // Fills `values` with the members that are finite numbers; gives a bit per member present
@@ -68,8 +73,8 @@ EM_JS(void, nubello_focus_canvas, (), {
 // Calls consumeAction() and classifies its result. A boolean or number goes to `number_out`
 // (1 or 0 for a boolean); the text of a text, or the text form of any other value, is kept
 // on the module until nubello_take_page_text copies it, and its UTF-8 length goes to
-// `length_out`.
-EM_JS(int, nubello_consume_action, (double* number_out, int* length_out), {
+// `length_out`. A text of more than `max_bytes` UTF-8 bytes counts as nothing.
+EM_JS(int, nubello_consume_action, (double* number_out, int* length_out, int max_bytes), {
   var kinds = {none: 0, boolean: 1, number: 2, text: 3, other: 4};
   Module["nubelloPageText"] = "";
   HEAP32[length_out >> 2] = 0;
@@ -104,8 +109,12 @@ EM_JS(int, nubello_consume_action, (double* number_out, int* length_out), {
       text = "";
     }
   }
+  // A UTF-16 unit is at least one UTF-8 byte, so a text this long is over the limit.
+  if (text.length > max_bytes) return kinds.none;
+  var length = lengthBytesUTF8(text);
+  if (length > max_bytes) return kinds.none;
   Module["nubelloPageText"] = text;
-  HEAP32[length_out >> 2] = lengthBytesUTF8(text);
+  HEAP32[length_out >> 2] = length;
   return kind;
 });
 
@@ -179,7 +188,7 @@ class BrowserPage final : public HostPage {
   PageValue consume_action() override {
     double number = 0;
     int length = 0;
-    const int kind = nubello_consume_action(&number, &length);
+    const int kind = nubello_consume_action(&number, &length, MAX_PAGE_TEXT_BYTES);
     PageValue value;
     switch (kind) {
       case KIND_BOOLEAN:
