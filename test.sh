@@ -17,12 +17,18 @@ if ! build_web; then
 fi
 prepare_web_tests
 build_desktop
-# The unit tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer in their
-# own tree (the end-to-end runs excluded). They run first and a failure is kept, so that
-# the main tree's summary stays the last thing printed.
+# The unit tests again, built by clang with AddressSanitizer and UndefinedBehaviorSanitizer in
+# their own tree (the end-to-end runs excluded), together with the libFuzzer targets, each run
+# for a fixed number of inputs. They run first and a failure is kept, so that the main tree's
+# summary stays the last thing printed. A tree configured with another compiler (or without
+# the fuzzers) is made afresh.
 asan_status=0
-if [ ! -f build-asan/build.ninja ]; then
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNUBELLO_SANITIZE=ON >&2
+if [ ! -f build-asan/build.ninja ] ||
+   ! grep -qxF "CMAKE_CXX_COMPILER:FILEPATH=$(command -v clang++)" build-asan/CMakeCache.txt ||
+   ! grep -qxF "NUBELLO_FUZZ:BOOL=ON" build-asan/CMakeCache.txt; then
+  rm -rf build-asan
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DNUBELLO_SANITIZE=ON -DNUBELLO_FUZZ=ON >&2
 fi
 if cmake --build build-asan >&2; then
   (cd build-asan && ctest --output-on-failure --timeout 900 -j2 -E 'DesktopEndToEnd|DesktopStartup|Browser') ||

@@ -12,8 +12,10 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/durable_append.h"
@@ -97,6 +99,33 @@ std::vector<std::string> header_fields() {
   return {SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()};
 }
 
+// Seeded random field texts for the round trips: mostly short runs of pieces that need
+// quoting (comma, double quote, CR, LF), spaces, ASCII and Korean, some empty, a few long.
+class RandomFields {
+ public:
+  explicit RandomFields(unsigned seed) : random_(seed) {}
+
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+
+  std::string next() {
+    static const std::string PIECES[] = {",",  "\"", "\r",     "\n", "\r\n", " ",   "  ",
+                                         "a",  "Z",  "0",      "-",  ";",    "'",   "\t",
+                                         "단", "계", "한국어", "😀",  "\"\"", ",\"", "x,y"};
+    const int kind = pick(0, 39);
+    int pieces = pick(0, 12);
+    if (kind < 5) pieces = 0;
+    if (kind == 5) pieces = pick(200, 2000);
+    std::string field;
+    for (int index = 0; index < pieces; ++index) {
+      field += PIECES[pick(0, static_cast<int>(std::size(PIECES)) - 1)];
+    }
+    return field;
+  }
+
+ private:
+  std::mt19937 random_;
+};
+
 // Hand-set clocks that a logger reads through SessionClocks.
 struct ManualClocks {
   LocalTime local{};
@@ -174,6 +203,31 @@ TEST(SessionLogFormat, FieldIsQuotedOnlyWhenItHoldsCommaQuoteCrOrLf) {
 TEST(SessionLogFormat, RowJoinsQuotedFieldsWithCommasAndEndsWithCrLf) {
   EXPECT_EQ(csv_row({"a", "b,c", "", "-3"}), "a,\"b,c\",,-3\r\n");
   EXPECT_EQ(csv_row({"only"}), "only\r\n");
+}
+
+// Thousands of seeded random rows written with csv_row into one file on disk come back from
+// Python's csv module field for field. A row of one empty field would be a blank line, which
+// csv readers take as no record at all; the logger's rows have twelve fields, so a row here
+// has more than one field or a non-empty one.
+TEST(SessionLogFormat, RandomRowsReadBackFieldForFieldThroughPythonsCsvReader) {
+  test_support::ScratchDir scratch;
+  RandomFields random(20250314);
+  Rows written(3000);
+  std::string text;
+  for (std::vector<std::string>& row : written) {
+    row.resize(static_cast<std::size_t>(random.pick(1, 12)));
+    for (std::string& field : row) field = random.next();
+    while (row.size() == 1 && row[0].empty()) row[0] = random.next();
+    text += csv_row(row);
+  }
+  const fs::path file = scratch.path() / "random.csv";
+  write_bytes(file, text);
+
+  const Rows read = read_csv(file);
+  ASSERT_EQ(read.size(), written.size());
+  for (std::size_t index = 0; index < written.size(); ++index) {
+    ASSERT_EQ(read[index], written[index]) << "row " << index;
+  }
 }
 
 TEST(SessionLogFormat, LocalTimeIsWrittenToTheSecondWithoutRoundingUp) {
@@ -302,6 +356,33 @@ TEST_F(SessionLogFile, FieldsWithCommasQuotesAndLineBreaksRoundTrip) {
             HEADER +
                 "\"a,\"\"b\"\"\",\"sto\"\"pped,\",2025-03-14T09:00:00,2025-03-14T09:00:01,1,ko,"
                 "0,2,0,0,0,0\r\n");
+}
+
+// Random status and language texts through the logger's own append path: every session's
+// row reads back from the file with exactly its texts, after the header.
+TEST_F(SessionLogFile, RandomTextsReadBackThroughTheLoggersAppend) {
+  RandomFields random(20250315);
+  SessionLogger logger = make_logger();
+  std::vector<std::pair<std::string, std::string>> written(500);
+  for (auto& [status, language] : written) {
+    status = random.next();
+    language = random.next();
+    clock.set(at(2025y / 3 / 14, 9h), 0ms);
+    ASSERT_TRUE(logger.start(language).ok);
+    clock.set(at(2025y / 3 / 14, 9h + 2s), 2000ms);
+    ASSERT_TRUE(logger.finish(status).ok);
+  }
+
+  const Rows rows = read_csv(logger.log_file());
+  ASSERT_EQ(rows.size(), written.size() + 1);
+  EXPECT_EQ(rows[0], header_fields());
+  for (std::size_t index = 0; index < written.size(); ++index) {
+    const auto& [status, language] = written[index];
+    EXPECT_EQ(rows[index + 1], (std::vector<std::string>{GAME_KEY, status, "2025-03-14T09:00:00",
+                                                         "2025-03-14T09:00:02", "2", language, "0",
+                                                         "0", "0", "0", "0", "0"}))
+        << "session " << index;
+  }
 }
 
 TEST(SessionLogPlace, DefaultDirectoryIsBesideTheProgramWhateverTheWorkingDirectory) {
