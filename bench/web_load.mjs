@@ -5,58 +5,12 @@
 // an init script before the page runs), and when each fetched file had arrived.
 //   node bench/web_load.mjs SITE_DIR [RUNS]      prints one JSON object on standard output
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
-import { createRequire } from 'node:module';
+// The browser tests' static server and Chromium (playwright-core from tests/web/node_modules).
+import { launchChromium, startServer } from '../tests/web/harness.mjs';
 
-// playwright-core comes from the browser tests' own installation (tests/web/node_modules).
-const require = createRequire(new URL('../tests/web/package.json', import.meta.url));
-const { chromium } = require('playwright-core');
-
-const CHROMIUM = '/usr/bin/chromium';
-const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
-const MIME_TYPES = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.woff2': 'font/woff2',
-  '.md': 'text/markdown; charset=utf-8',
-  '.txt': 'text/plain; charset=utf-8',
-  '.png': 'image/png',
-};
 // A loaded machine starts the program slowly; nothing here is a pass or fail on time.
 const FIRST_STATE_TIMEOUT_MS = 120000;
-
-// Serves the files of `dir` (only those inside it) uncompressed and uncached on a free port;
-// `served` lists every response body sent, as { path, bytes }.
-async function serve(dir) {
-  const root = path.resolve(dir);
-  const served = [];
-  const server = http.createServer((request, response) => {
-    const urlPath = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
-    const file = path.resolve(root, urlPath === '/' ? 'index.html' : urlPath.replace(/^\/+/, ''));
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      const body = 'not found';
-      served.push({ path: urlPath, bytes: body.length });
-      response.writeHead(404, { 'Content-Type': 'text/plain' });
-      response.end(body);
-      return;
-    }
-    const body = fs.readFileSync(file);
-    served.push({ path: urlPath, bytes: body.length });
-    response.writeHead(200, {
-      'Content-Type': MIME_TYPES[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': body.length,
-      'Cache-Control': 'no-store',
-    });
-    response.end(body);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, served, close: () => server.close() };
-}
 
 // Runs in the page before its own scripts: whatever object the page stores as
 // window.__quarnGameUi gets its setState wrapped so that the first call's time is kept.
@@ -90,7 +44,7 @@ async function loadOnce(browser, server) {
   });
   await context.addInitScript(wrapSetState);
   const page = await context.newPage();
-  server.served.length = 0;
+  server.responses.length = 0;
   await page.goto(server.url);
   await page.waitForFunction(() => window.__benchFirstStateMs !== null, null,
     { timeout: FIRST_STATE_TIMEOUT_MS, polling: 50 });
@@ -100,7 +54,11 @@ async function loadOnce(browser, server) {
   const arrived = await page.evaluate(() => Object.fromEntries(
     [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
       .map((entry) => [new URL(entry.name).pathname, Math.round(entry.responseEnd)])));
-  const files = server.served.map((file) => ({ ...file, arrived_ms: arrived[file.path] ?? null }));
+  // The server names files relative to the site, with the page itself as index.html.
+  const urlPath = (file) => (file === 'index.html' ? '/' : `/${file}`);
+  const files = server.responses.map((file) => ({
+    path: urlPath(file.path), bytes: file.bytes, arrived_ms: arrived[urlPath(file.path)] ?? null,
+  }));
   await context.close();
   return { bytes: files.reduce((sum, file) => sum + file.bytes, 0), first_state_ms: firstStateMs, files };
 }
@@ -112,15 +70,15 @@ async function main() {
     process.stderr.write('usage: node bench/web_load.mjs SITE_DIR [RUNS]  (SITE_DIR holds index.html)\n');
     process.exit(2);
   }
-  const server = await serve(siteDir);
-  const browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+  const server = await startServer(siteDir);
+  const browser = await launchChromium();
   try {
     const loads = [];
     for (let i = 0; i < runs; i += 1) loads.push(await loadOnce(browser, server));
     process.stdout.write(JSON.stringify({ loads }) + '\n');
   } finally {
     await browser.close();
-    server.close();
+    await server.close();
   }
 }
 

@@ -6,36 +6,7 @@
 set -euo pipefail
 program=$1
 close_tool=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$program" "$work/nubello"
-log="$work/session_logs/orbela_75_theory_of_mind_sessions.csv"
-
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-start_game() {
-  "$work/nubello" >"$work/stdout.txt" 2>"$work/stderr.txt" &
-  game_pid=$!
-  window=""
-  local info=""
-  for _ in $(seq 1 100); do
-    window=$(xdotool search --class nubello 2>/dev/null | head -n 1 || true)
-    [ -n "$window" ] && info=$(xwininfo -id "$window" 2>/dev/null || true)
-    [[ "$info" == *'"누벨로"'* ]] && break
-    sleep 0.1
-  done
-  [[ "$info" == *'"누벨로"'* ]] || fail "no window captioned 누벨로 appeared"
-  sleep 0.5
-  xdotool windowfocus "$window"
-  sleep 0.2
-}
-
-close_game() {
-  "$close_tool" "$window"
-  local status=0
-  wait "$game_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/stderr.txt")"
-}
+source "$(dirname "$0")/game_window.sh"
 
 # Presses the answer at row INDEX (0 to 3) with the mouse; the answers of a 1440 x 900
 # screen stand at x 160..1280, y 328 + 139 * index, 115 high.

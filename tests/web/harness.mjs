@@ -76,6 +76,11 @@ export async function startServer(dir, { missing = [] } = {}) {
   };
 }
 
+// Debian's Chromium, headless, without a browser download or any traffic of its own.
+export function launchChromium() {
+  return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+}
+
 // A browser context on Debian's Chromium; a persistent one when `profileDir` is given (so
 // IndexedDB survives a reload and a new page). Every request to another host fails the test.
 export async function openContext({ viewport = { width: 1440, height: 900 }, hasTouch = false,
@@ -88,7 +93,7 @@ export async function openContext({ viewport = { width: 1440, height: 900 }, has
       executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true, ...options,
     });
   } else {
-    browser = await chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });
+    browser = await launchChromium();
     context = await browser.newContext(options);
   }
   // Generous: a loaded machine runs the game's frames slower, and nothing here is timed.

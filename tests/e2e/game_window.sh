@@ -1,0 +1,39 @@
+# Sourced by the end-to-end scripts: starts the real program from a scratch folder in the X
+# server of $DISPLAY, finds its window, and closes it the way a window manager does.
+# Before sourcing, set `program` and `close_tool`; `launcher` may name a command (an array)
+# to run the program under, for example valgrind. Sets `work`, `log`, `game_pid`, `window`.
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$program" "$work/nubello"
+log="$work/session_logs/orbela_75_theory_of_mind_sessions.csv"
+[ -n "${launcher+set}" ] || launcher=()
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Starts the program and waits (up to `window_wait` tenths of a second, default 100) for its
+# window captioned 누벨로, then gives it the keyboard focus.
+start_game() {
+  "${launcher[@]}" "$work/nubello" >"$work/stdout.txt" 2>"$work/stderr.txt" &
+  game_pid=$!
+  window=""
+  local info=""
+  for _ in $(seq 1 "${window_wait:-100}"); do
+    window=$(xdotool search --class nubello 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] && info=$(xwininfo -id "$window" 2>/dev/null || true)
+    [[ "$info" == *'"누벨로"'* ]] && break
+    sleep 0.1
+  done
+  [[ "$info" == *'"누벨로"'* ]] || fail "no window captioned 누벨로 appeared"
+  sleep 0.5
+  xdotool windowfocus "$window"
+  sleep 0.2
+}
+
+# Closes the window and checks that the program ended with status 0.
+close_game() {
+  "$close_tool" "$window"
+  local status=0
+  wait "$game_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/stderr.txt")"
+}
