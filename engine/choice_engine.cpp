@@ -199,13 +199,7 @@ bool ChoiceGame::handle_events() {
           if (state == GAME_STATES.MENU) {
             _start_new_game();
           } else if (state == GAME_STATES.PLAYING) {
-            if (level_study_active()) {
-              _advance_study();
-            } else if (study_phase) {
-              study_phase = false;
-            } else {
-              _handle_choice(keyboard_focus_index);
-            }
+            _press_while_playing(keyboard_focus_index);
           } else if (state == GAME_STATES.LEVEL_COMPLETE) {
             _go_next_level();
           } else if (state == GAME_STATES.GAME_COMPLETE) {
@@ -249,22 +243,23 @@ void ChoiceGame::_pointer_pressed(Point pointer_pos) {
   if (state == GAME_STATES.MENU) {
     _start_new_game();
   } else if (state == GAME_STATES.PLAYING) {
-    if (level_study_active()) {
-      _advance_study();
-    } else if (study_phase) {
-      study_phase = false;
-    } else {
-      for (std::size_t index = 0; index < option_rects.size(); ++index) {
-        if (option_rects[index].contains(pointer_pos)) {
-          _handle_choice(static_cast<int>(index));
-          break;
-        }
-      }
-    }
+    const auto hit = std::find_if(option_rects.begin(), option_rects.end(),
+                                  [&](const Rect& rect) { return rect.contains(pointer_pos); });
+    _press_while_playing(static_cast<int>(hit - option_rects.begin()));
   } else if (state == GAME_STATES.LEVEL_COMPLETE) {
     _go_next_level();
   } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
     state = GAME_STATES.MENU;
+  }
+}
+
+void ChoiceGame::_press_while_playing(int option_index) {
+  if (level_study_active()) {
+    _advance_study();
+  } else if (study_phase) {
+    study_phase = false;
+  } else {
+    _handle_choice(option_index);
   }
 }
 

@@ -94,6 +94,9 @@ class ChoiceGame {
   void _start_new_game();
   void _go_next_level();
   void _pointer_pressed(Point pointer_pos);
+  // A press while a question is up, by key or pointer: turns a study page, leaves the study
+  // phase, or answers with `option_index` (outside the answers: no answer).
+  void _press_while_playing(int option_index);
 
   // Study screens and picture questions.
   bool level_study_active() const;

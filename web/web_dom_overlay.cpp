@@ -162,11 +162,13 @@ void append_json_number(std::string& out, double value) {
   out += shortest_text(value);
 }
 
-void append_string_list(std::string& out, const std::vector<std::string>& items) {
+// An array of `items`, each written by `append_item(out, item)`, with ", " between them.
+template <typename Item, typename AppendItem>
+void append_list(std::string& out, const std::vector<Item>& items, AppendItem append_item) {
   out += '[';
   for (std::size_t index = 0; index < items.size(); ++index) {
     if (index > 0) out += ", ";
-    append_json_string(out, items[index]);
+    append_item(out, items[index]);
   }
   out += ']';
 }
@@ -182,12 +184,7 @@ void append_style_value(std::string& out, const StyleValue& value) {
         } else if constexpr (std::is_same_v<Held, std::string>) {
           append_json_string(out, held);
         } else {
-          out += '[';
-          for (std::size_t index = 0; index < held.size(); ++index) {
-            if (index > 0) out += ", ";
-            out += std::to_string(held[index]);
-          }
-          out += ']';
+          append_list(out, held, [](std::string& text, int item) { text += std::to_string(item); });
         }
       },
       value);
@@ -213,7 +210,7 @@ class ObjectWriter {
   void integer(std::string_view name, long long value) { key(name) += std::to_string(value); }
   void text(std::string_view name, std::string_view value) { append_json_string(key(name), value); }
   void texts(std::string_view name, const std::vector<std::string>& values) {
-    append_string_list(key(name), values);
+    append_list(key(name), values, append_json_string);
   }
 
  private:
@@ -336,13 +333,7 @@ std::string encode_payload(const StatePayload& payload) {
     object.texts("leftLines", payload.leftLines);
     object.texts("rightLines", payload.rightLines);
     object.text("centerLine", payload.centerLine);
-    std::string& blocks = object.key("contentBlocks");
-    blocks += '[';
-    for (std::size_t index = 0; index < payload.contentBlocks.size(); ++index) {
-      if (index > 0) blocks += ", ";
-      append_content_block(blocks, payload.contentBlocks[index]);
-    }
-    blocks += ']';
+    append_list(object.key("contentBlocks"), payload.contentBlocks, append_content_block);
     object.text("toastText", payload.toastText);
     object.text("modalKicker", payload.modalKicker);
     object.text("modalTitle", payload.modalTitle);
