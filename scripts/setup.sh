@@ -35,7 +35,7 @@ build_desktop() {
   cmake --build build >&2
 }
 
-# What the browser build adds (scripts/web-toolchain.sh installs emscripten itself): Brotli,
+# What the browser build adds (scripts/toolchain.sh installs emscripten itself): Brotli,
 # with which the page's face is compressed to WOFF2.
 WEB_PACKAGES=(python3-brotli)
 # What the browser tests add: Node.js to drive them and Debian's Chromium to drive.
@@ -47,7 +47,7 @@ WEB_TEST_PACKAGES=(nodejs chromium)
 build_web() {
   ensure_packages "${DESKTOP_PACKAGES[@]}" "${WEB_PACKAGES[@]}" || return
   local prefix
-  prefix=$(scripts/web-toolchain.sh) || return
+  prefix=$(scripts/toolchain.sh web) || return
   # emcc's JavaScript optimizer needs Debian's acorn, which the machine's node finds only here.
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   if [ ! -f build-web/build.ninja ] ||

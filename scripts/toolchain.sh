@@ -1,30 +1,61 @@
 #!/usr/bin/env bash
-# Prepares the browser toolchain: Debian's emscripten plus SDL2, FreeType, SDL2_ttf and
-# SDL2_image built statically for WebAssembly from Debian's own source packages.
-# The libraries go into a cached prefix outside the clone, keyed by the emscripten and source
-# versions, so later runs find it ready. Prints that prefix as the only line on stdout:
-#   PREFIX=$(scripts/web-toolchain.sh)
-# Progress goes to stderr. Override the prefix with NUBELLO_WEB_PREFIX.
+# Prepares the libraries a cross build links: SDL2, FreeType, SDL2_ttf and SDL2_image built
+# statically from Debian's own source packages, for one target platform:
+#   web      WebAssembly, with Debian's emscripten
+#   windows  64-bit Windows, with Debian's MinGW-w64 compilers
+# Each target's libraries go into a cached prefix outside the clone, keyed by the compiler
+# and source versions and the flags below, so later runs find it ready. Prints that prefix
+# as the only line on stdout:
+#   PREFIX=$(scripts/toolchain.sh web)
+# Progress goes to stderr. Override the prefix with NUBELLO_WEB_PREFIX or
+# NUBELLO_WINDOWS_PREFIX.
 set -euo pipefail
 
-readonly APT_PACKAGES=(emscripten node-acorn dpkg-dev ninja-build cmake)
 # Source packages in build order: each later library finds the earlier ones in the prefix.
 readonly SOURCE_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image)
-readonly SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
-readonly FREETYPE_FLAGS=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
-                         -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
-readonly SDL2_TTF_FLAGS=(-DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF)
+readonly SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# --- The browser's libraries ------------------------------------------------------------
+readonly WEB_APT_PACKAGES=(emscripten node-acorn dpkg-dev ninja-build cmake)
+readonly WEB_SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+readonly WEB_FREETYPE_FLAGS=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+                             -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+readonly WEB_SDL2_TTF_FLAGS=(-DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF)
 # stb_image decodes PNG and JPG without libpng or libjpeg; every other format is off, which
 # keeps the WebAssembly smaller.
-readonly SDL2_IMAGE_FLAGS=(-DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF
-                           -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
-                           -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON
-                           -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF
-                           -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF
-                           -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF
-                           -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
-                           -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF)
-readonly STAMP_NAME=nubello-web-deps.stamp
+readonly WEB_SDL2_IMAGE_FLAGS=(-DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_VENDORED=OFF
+                               -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_TESTS=OFF
+                               -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON
+                               -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF
+                               -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF
+                               -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF
+                               -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
+                               -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF)
+
+# --- The Windows libraries --------------------------------------------------------------
+readonly WINDOWS_APT_PACKAGES=(g++-mingw-w64-x86-64-posix mingw-w64-tools dpkg-dev ninja-build cmake)
+readonly WINDOWS_TOOLCHAIN_FILE=$SCRIPT_DIR/../cmake/mingw-w64-x86_64.cmake
+readonly WINDOWS_SDL2_FLAGS=(-DBUILD_SHARED_LIBS=OFF -DSDL_SHARED=OFF -DSDL_STATIC=ON
+                             -DSDL_TEST=OFF -DSDL_TESTS=OFF)
+readonly WINDOWS_FREETYPE_FLAGS=(-DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON
+                                 -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+# Debian's source has no bundled FreeType: SDL2_ttf finds the one built before it.
+readonly WINDOWS_SDL2_TTF_FLAGS=(-DBUILD_SHARED_LIBS=OFF -DSDL2TTF_VENDORED=OFF
+                                 -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF)
+# stb_image for PNG and JPG, as in the browser. VENDORED=ON vendors nothing here, but keeps
+# the installed CMake configuration from asking its users for libpng and libjpeg. Saving PNG
+# stays (the unit tests write their picture fixtures with it); nothing else is built.
+readonly WINDOWS_SDL2_IMAGE_FLAGS=(-DBUILD_SHARED_LIBS=OFF -DSDL2IMAGE_VENDORED=ON
+                                   -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_BACKEND_WIC=OFF
+                                   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF
+                                   -DSDL2IMAGE_TESTS=OFF -DSDL2IMAGE_PNG=ON -DSDL2IMAGE_JPG=ON
+                                   -DSDL2IMAGE_JPG_SAVE=OFF
+                                   -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_BMP=OFF -DSDL2IMAGE_GIF=OFF
+                                   -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF
+                                   -DSDL2IMAGE_PNM=OFF -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_SVG=OFF
+                                   -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF
+                                   -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF)
+
 # Debian's source lists written by this script when the machine has none.
 readonly SRC_LIST_DEB822=/etc/apt/sources.list.d/nubello-deb-src.sources
 readonly SRC_LIST_ONELINE=/etc/apt/sources.list.d/nubello-deb-src.list
@@ -37,8 +68,18 @@ APT_UPDATED=0
 PREFIX=""
 STAGE=""
 WORK=""
+# Set by select_target from the command line.
+TARGET=""
+TARGET_TITLE=""
+APT_PACKAGES=()
+SDL2_FLAGS=()
+FREETYPE_FLAGS=()
+SDL2_TTF_FLAGS=()
+SDL2_IMAGE_FLAGS=()
+STAMP_NAME=""
+PREFIX_VARIABLE=""
 
-log() { printf 'web-toolchain: %s\n' "$*" >&2; }
+log() { printf 'toolchain %s: %s\n' "${TARGET:-}" "$*" >&2; }
 die() { log "error: $*"; exit 1; }
 
 # Runs a command as root, through sudo when this shell is not root.
@@ -179,10 +220,54 @@ resolve_versions() {
   done
 }
 
+# The per-target settings: packages, configure flags, stamp and prefix names.
+select_target() {
+  TARGET=$1
+  case "$TARGET" in
+    web)
+      TARGET_TITLE="browser"
+      APT_PACKAGES=("${WEB_APT_PACKAGES[@]}")
+      SDL2_FLAGS=("${WEB_SDL2_FLAGS[@]}")
+      FREETYPE_FLAGS=("${WEB_FREETYPE_FLAGS[@]}")
+      SDL2_TTF_FLAGS=("${WEB_SDL2_TTF_FLAGS[@]}")
+      SDL2_IMAGE_FLAGS=("${WEB_SDL2_IMAGE_FLAGS[@]}")
+      STAMP_NAME=nubello-web-deps.stamp
+      PREFIX_VARIABLE=NUBELLO_WEB_PREFIX
+      ;;
+    windows)
+      TARGET_TITLE="Windows"
+      APT_PACKAGES=("${WINDOWS_APT_PACKAGES[@]}")
+      SDL2_FLAGS=("${WINDOWS_SDL2_FLAGS[@]}")
+      FREETYPE_FLAGS=("${WINDOWS_FREETYPE_FLAGS[@]}")
+      SDL2_TTF_FLAGS=("${WINDOWS_SDL2_TTF_FLAGS[@]}")
+      SDL2_IMAGE_FLAGS=("${WINDOWS_SDL2_IMAGE_FLAGS[@]}")
+      STAMP_NAME=nubello-windows-deps.stamp
+      PREFIX_VARIABLE=NUBELLO_WINDOWS_PREFIX
+      ;;
+    *)
+      echo "usage: scripts/toolchain.sh web|windows" >&2
+      exit 2
+      ;;
+  esac
+}
+
+# The compilers a target's prefix is built with, one line each.
+describe_compilers() {
+  case "$TARGET" in
+    web) printf 'emscripten %s\n' "$(dpkg-query -W -f='${Version}' emscripten)" ;;
+    windows)
+      printf 'g++-mingw-w64-x86-64-posix %s\n' \
+        "$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)"
+      printf 'mingw-w64-x86-64-dev %s\n' "$(dpkg-query -W -f='${Version}' mingw-w64-x86-64-dev)"
+      printf 'toolchain-file %s\n' "$(sha256sum <"$WINDOWS_TOOLCHAIN_FILE" | cut -c1-16)"
+      ;;
+  esac
+}
+
 # What the prefix is built from: toolchain, sources and the configure flags.
 describe_inputs() {
   local pkg
-  printf 'emscripten %s\n' "$(dpkg-query -W -f='${Version}' emscripten)"
+  describe_compilers
   for pkg in "${SOURCE_PACKAGES[@]}"; do
     printf '%s %s\n' "$pkg" "${SOURCE_VERSION[$pkg]}"
   done
@@ -193,7 +278,7 @@ describe_inputs() {
 choose_prefix() {
   local key
   key=$(describe_inputs | sha256sum | cut -c1-16)
-  PREFIX=${NUBELLO_WEB_PREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/nubello/web-deps-$key}
+  PREFIX=${!PREFIX_VARIABLE:-${XDG_CACHE_HOME:-$HOME/.cache}/nubello/$TARGET-deps-$key}
 }
 
 # Ready when the prefix carries a stamp naming exactly the current inputs.
@@ -213,14 +298,25 @@ fetch_sources() {
   done
 }
 
+# Configures one unpacked source package for the target; the flags follow the source and
+# build directories.
+configure_library() {
+  case "$TARGET" in
+    web) emcmake cmake "$@" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_SHARED_LIBS=OFF ;;
+    windows)
+      cmake "$@" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$WINDOWS_TOOLCHAIN_FILE" \
+        -DCMAKE_BUILD_TYPE=Release
+      ;;
+  esac
+}
+
 # Configures, builds and installs one unpacked source package into the staging prefix.
 build_library() {
   local pkg=$1 started=$SECONDS
   shift
   log "building $pkg ${SOURCE_VERSION[$pkg]}"
   run_logged "$WORK/logs/$pkg-configure.log" \
-    emcmake cmake -S "$WORK/src/$pkg" -B "$WORK/build/$pkg" -G Ninja \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_SHARED_LIBS=OFF \
+    configure_library -S "$WORK/src/$pkg" -B "$WORK/build/$pkg" \
     -DCMAKE_INSTALL_PREFIX="$STAGE" -DCMAKE_PREFIX_PATH="$STAGE" \
     -DCMAKE_FIND_ROOT_PATH="$STAGE" -DCMAKE_INSTALL_LIBDIR=lib "$@"
   run_logged "$WORK/logs/$pkg-build.log" cmake --build "$WORK/build/$pkg"
@@ -234,6 +330,36 @@ build_libraries() {
   build_library freetype "${FREETYPE_FLAGS[@]}"
   build_library libsdl2-ttf "${SDL2_TTF_FLAGS[@]}"
   build_library libsdl2-image "${SDL2_IMAGE_FLAGS[@]}"
+  [[ $TARGET == windows ]] && install_licences
+  return 0
+}
+
+# The comment block at the end of a header from the line holding TEXT to the closing "*/",
+# without it; stops the build when there is none.
+licence_block() {
+  local header=$1 text=$2 block
+  block=$(sed -n "/$text/,\$p" "$header" | sed '/^[[:space:]]*\*\/[[:space:]]*$/,$d')
+  [[ -n $block ]] || die "no licence text '$text' at the end of $header"
+  printf '%s\n' "$block"
+}
+
+# The licence texts the libraries ask to be shipped with a program built from them, in
+# share/licenses/<library>/ of the prefix: SDL2, SDL2_ttf and SDL2_image (with the notices
+# of the stb_image and miniz code it compiles in), and FreeType under its FreeType License
+# (FTL.TXT; LICENSE.TXT names the choice between it and the GPL).
+install_licences() {
+  local src=$WORK/src licences=$STAGE/share/licenses
+  mkdir -p "$licences"/{SDL2,SDL2_ttf,SDL2_image,FreeType}
+  cp "$src/libsdl2/LICENSE.txt" "$licences/SDL2/LICENSE.txt"
+  cp "$src/libsdl2-ttf/LICENSE.txt" "$licences/SDL2_ttf/LICENSE.txt"
+  cp "$src/libsdl2-image/LICENSE.txt" "$licences/SDL2_image/LICENSE.txt"
+  # stb_image and miniz state their licences in a comment block at the end of the header.
+  licence_block "$src/libsdl2-image/stb_image.h" 'This software is available under 2 licenses' \
+    >"$licences/SDL2_image/LICENSE-stb_image.txt"
+  licence_block "$src/libsdl2-image/miniz.h" 'This is free and unencumbered software' \
+    >"$licences/SDL2_image/LICENSE-miniz.txt"
+  cp "$src/freetype/docs/FTL.TXT" "$licences/FreeType/FTL.TXT"
+  cp "$src/freetype/LICENSE.TXT" "$licences/FreeType/LICENSE.TXT"
 }
 
 # Step 3b: moves the finished staging prefix into place. The pkg-config, CMake and *-config
@@ -265,16 +391,16 @@ build_prefix() {
     rm -rf "$PREFIX"
   elif [[ -e $PREFIX ]]; then
     rmdir "$PREFIX" 2>/dev/null ||
-      die "$PREFIX exists but is not a finished prefix (no $STAMP_NAME); remove it or choose another NUBELLO_WEB_PREFIX"
+      die "$PREFIX exists but is not a finished prefix (no $STAMP_NAME); remove it or choose another $PREFIX_VARIABLE"
   fi
   # Staging directories left by an interrupted run; the lock says none is in use.
   rm -rf "$PREFIX".partial.*
   STAGE=$(mktemp -d "$PREFIX.partial.XXXXXX")
-  log "building the browser libraries into $PREFIX (several minutes; SDL2's configure step is the longest)"
+  log "building the $TARGET_TITLE libraries into $PREFIX (several minutes; SDL2's configure step is the longest)"
   fetch_sources
   build_libraries
   publish_prefix
-  log "browser libraries ready in $((SECONDS - started)) s"
+  log "$TARGET_TITLE libraries ready in $((SECONDS - started)) s"
 }
 
 main() {
@@ -284,14 +410,15 @@ main() {
   # Turn Ctrl-C and kill into an ordinary exit so the cleanup runs.
   trap 'exit 130' INT
   trap 'exit 143' TERM
-  WORK=$(mktemp -d "${TMPDIR:-/tmp}/nubello-web-build.XXXXXX")
+  select_target "${1:-}"
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/nubello-$TARGET-build.XXXXXX")
   mkdir "$WORK/logs"
   ensure_source_entries
   ensure_packages
   resolve_versions
   choose_prefix
   if is_ready; then
-    log "browser libraries already built: $PREFIX"
+    log "$TARGET_TITLE libraries already built: $PREFIX"
   else
     build_prefix
   fi
