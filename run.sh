@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and starts the game.
-#   ./run.sh                  install what is missing, build, start the desktop game
-#   ./run.sh --build-only     install what is missing and build, without starting
+#   ./run.sh                  install what is missing, build the game (not the tests), start it
+#   ./run.sh --build-only     install what is missing and build the game, without starting
 #   ./run.sh web              build the browser build into build-web/site and serve it on
 #                             http://127.0.0.1:8000/ (this machine only)
 #   ./run.sh web --build-only build the browser build without serving it
@@ -27,5 +27,6 @@ if $web; then
 fi
 
 ensure_packages "${DESKTOP_PACKAGES[@]}"
-build_desktop
+# The game and what it needs, nothing more: the tests are ./test.sh's.
+build_desktop nubello
 $build_only || exec build/nubello

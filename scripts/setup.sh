@@ -27,10 +27,20 @@ DESKTOP_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsd
 TEST_PACKAGES=(libgtest-dev libx11-dev xvfb xauth x11-utils xdotool imagemagick clang
   libclang-rt-14-dev)
 
-# Configures (once) and builds the desktop tree in build/.
+# Configures (once) and builds the desktop tree in build/: the targets named, or, with
+# none, everything including the tests. A tree made for named targets alone leaves the tests
+# out (they need GoogleTest, which the game does not); building everything later turns them
+# on in the same tree.
 build_desktop() {
-  if [ ! -f build/build.ninja ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >&2
+  if [ $# -gt 0 ]; then
+    if [ ! -f build/build.ninja ]; then
+      cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUBELLO_TESTS=OFF >&2
+    fi
+    cmake --build build --target "$@" >&2
+    return
+  fi
+  if [ ! -f build/build.ninja ] || ! grep -qxF "NUBELLO_TESTS:BOOL=ON" build/CMakeCache.txt; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DNUBELLO_TESTS=ON >&2
   fi
   cmake --build build >&2
 }
