@@ -33,6 +33,9 @@ int run_desktop() {
   std::unique_ptr<Game> game;
   try {
     game = std::make_unique<Game>();
+    // A display smaller than the logical screen gets a smaller window showing the whole
+    // picture, not a window running off the display's edges.
+    fit_window_to_display(game->window.get());
     game->run();
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "누벨로: %s\n", failure.what());

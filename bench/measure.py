@@ -51,7 +51,12 @@ ANSWERS_PER_LEVEL = 4
 BYTES_PER_MB = 1_000_000
 WEB_BYTES_BUDGET = 1.5 * BYTES_PER_MB
 WEB_FIRST_STATE_BUDGET_MS = 1000.0
+# The share of wall time the page's main thread may spend in tasks on a still screen.
+WEB_BUSY_BUDGET_PERCENT = 2.0
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+# A still screen draws nothing and waits for input: its CPU share against the bare 60 fps
+# window may be this much at most.
+STILL_SCREEN_CPU_TARGET = 0.05
 
 # The static screens measured: key, label in the table and chart.
 SCREENS = (
@@ -60,6 +65,13 @@ SCREENS = (
     ("level", "level score"),
     ("guide", "guide"),
     ("total", "total score"),
+)
+# The browser build's still screens (bench/web_idle.mjs): key, label.
+WEB_IDLE_SCREENS = (
+    ("start", "start screen"),
+    ("question", "question waiting"),
+    ("guide", "guide"),
+    ("level", "level score"),
 )
 # The frame benchmark's screens: benchmark name, label.
 FRAME_SCREENS = (
@@ -531,6 +543,7 @@ def measure_web(args, recorder: Recorder) -> str:
         # What each load fetched, file by file with its arrival time, to see where the bytes
         # and the milliseconds go.
         (args.out / "web_loads.json").write_text(json.dumps(loads, indent=1), encoding="utf-8")
+        measure_web_idle(args, recorder, site)
         return ""
     # No browser: the site's files, less the documents that open only on demand.
     total = sum(f.stat().st_size for f in site.iterdir()
@@ -539,13 +552,29 @@ def measure_web(args, recorder: Recorder) -> str:
     return "file sizes, no browser"
 
 
+def measure_web_idle(args, recorder: Recorder, site: Path) -> None:
+    """The page's main-thread busy share on each still screen (Chromium's TaskDuration)."""
+    if args.web_idle_runs <= 0:
+        return
+    say(f"browser build: main-thread busy share, {args.web_idle_runs} runs of each still screen")
+    result = subprocess.run(["node", str(BENCH_DIR / "web_idle.mjs"), str(site),
+                             str(args.web_idle_runs)], capture_output=True, text=True)
+    if result.returncode != 0:
+        recorder.failures.append("browser busy share: " +
+                                 (result.stderr.strip().splitlines() or ["?"])[-1])
+        return
+    for screen, values in json.loads(result.stdout)["busy_percent"].items():
+        for run, value in enumerate(values):
+            recorder.add(f"web:busy:{screen}", "page", run, value, "%")
+
+
 def build_rows(recorder: Recorder, screens: list[str], web_note: str) -> list[Row]:
     rows = []
     labels = dict(SCREENS)
     for screen in screens:
         rows.append(Row(f"CPU share: {labels[screen]}", "%",
                         recorder.values(f"cpu:{screen}", "game"),
-                        recorder.values(f"cpu:{screen}", "bare"), 0.5))
+                        recorder.values(f"cpu:{screen}", "bare"), STILL_SCREEN_CPU_TARGET))
     rows.append(Row("start-up to drawn window", "ms", recorder.values("startup", "game"),
                     recorder.values("startup", "bare"), 1.5))
     rows.append(Row("peak resident memory", "MiB", recorder.values("memory", "game"),
@@ -561,6 +590,13 @@ def build_rows(recorder: Recorder, screens: list[str], web_note: str) -> list[Ro
     rows.append(Row("browser first state", "ms", recorder.values("web:first_state", "page"),
                     [WEB_FIRST_STATE_BUDGET_MS], 1.0, reference_label="1000 ms budget",
                     note=web_note if not recorder.values("web:first_state", "page") else ""))
+    for screen, label in WEB_IDLE_SCREENS:
+        busy = recorder.values(f"web:busy:{screen}", "page")
+        if busy or web_note:
+            rows.append(Row(f"browser main thread busy: {label}", "%", busy,
+                            [WEB_BUSY_BUDGET_PERCENT], 1.0,
+                            reference_label=f"{WEB_BUSY_BUDGET_PERCENT:g} % budget",
+                            note=web_note if not busy else ""))
     return rows
 
 
@@ -591,6 +627,8 @@ def main() -> int:
     parser.add_argument("--rounds", type=int, default=5, help="runs of each static screen")
     parser.add_argument("--startup-runs", type=int, default=9)
     parser.add_argument("--web-runs", type=int, default=5)
+    parser.add_argument("--web-idle-runs", type=int, default=3,
+                        help="runs of each still browser screen (0 leaves them out)")
     parser.add_argument("--all", action="store_true",
                         help="also the total score screen (80 answers a run, about 4 minutes)")
     parser.add_argument("--total-rounds", type=int, default=3)

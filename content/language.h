@@ -20,7 +20,7 @@ struct TextEntry {
 };
 
 // Interface texts by key, in their fixed order.
-inline constexpr std::array<TextEntry, 23> TRANSLATIONS{{
+inline constexpr std::array<TextEntry, 24> TRANSLATIONS{{
     {"press_space", "화면을 눌러 시작하세요"},
     {"controls", GAME_SUBTITLE},
     {"level", "단계"},
@@ -44,6 +44,7 @@ inline constexpr std::array<TextEntry, 23> TRANSLATIONS{{
     {"correct", "맞았습니다."},
     {"wrong", "그 사람의 처지에서 다시 생각해 보세요."},
     {"trial_done", "다 하셨습니다."},
+    {"press_f11", "F11: 전체 화면"},
 }};
 
 // The guide: 16 lines, each closed by a line feed; lines 2, 7 and 13 are empty.

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -25,6 +24,11 @@ constexpr std::string_view LEVEL_SCORE_PREFIX = "이번 단계 점수 ";
 constexpr std::string_view TOTAL_SCORE_PREFIX = "전체 점수 ";
 // Focus ring colour for a palette without an ACCENT entry.
 constexpr Color FALLBACK_ACCENT{59, 130, 246};
+// The dark edge just outside the focus ring, in pixels.
+constexpr int FOCUS_EDGE_WIDTH = 2;
+// The longest sleep of a still screen before the loop looks again. Nothing is due while it
+// sleeps (an event ends the sleep at once); the bound only keeps a lost wake-up short.
+constexpr int IDLE_WAIT_MS = 1000;
 
 // Layout constants of the question screen, in logical pixels.
 constexpr int GAP = 24;
@@ -137,10 +141,8 @@ ChoiceGame::ChoiceGame(GameContent content, ClassSettings class_settings_in,
   window.reset(SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                 settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, flags));
   if (!window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
-  if (SDL_GetWindowSurface(window.get()) == nullptr) {
-    throw std::runtime_error(std::string("cannot get the window's surface: ") + SDL_GetError());
-  }
-  screen = std::make_unique<Screen>(window.get());
+  screen = std::make_unique<Screen>(window.get(), settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
+                                    palette("BACKGROUND"));
   SDL_SetWindowTitle(window.get(), std::string(class_settings.CAPTION).c_str());
 
   language_manager = content.make_language_manager();
@@ -154,10 +156,14 @@ ChoiceGame::~ChoiceGame() = default;
 void ChoiceGame::run() {
   bool running = true;
   while (running) {
-    running = handle_events();
-    update();
-    draw();
-    clock.tick(settings.FPS);
+    const FrameOutcome frame = run_frame();
+    running = frame.running;
+    if (frame.drew) {
+      clock.tick(settings.FPS);
+    } else {
+      // Nothing on the screen can change before the next event: sleep until it comes.
+      wait_for_events(IDLE_WAIT_MS);
+    }
   }
   // Fonts, pictures and the window go before the libraries that made them.
   ui_renderer.reset();
@@ -168,6 +174,19 @@ void ChoiceGame::run() {
   shutdown_windowing();
 }
 
+FrameOutcome ChoiceGame::run_frame() {
+  const bool running = handle_events();
+  update();
+  if (!needs_draw()) return {running, false};
+  draw();
+  return {running, true};
+}
+
+void ChoiceGame::wait_for_events(int timeout_ms) {
+  // Given no event to fill, SDL only waits: the event stays queued for handle_events.
+  SDL_WaitEventTimeout(nullptr, timeout_ms);
+}
+
 // --- Events ------------------------------------------------------------------------------
 
 bool ChoiceGame::handle_events() {
@@ -175,6 +194,8 @@ bool ChoiceGame::handle_events() {
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
       case SDL_QUIT:
+        // The frame in which the window closes is still drawn.
+        changed_ = true;
         _finish_session("stopped");
         // Whatever else waited in this frame is dropped unhandled.
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -182,10 +203,14 @@ bool ChoiceGame::handle_events() {
       case SDL_KEYDOWN: {
         // A held key repeats in SDL; a press is the key going down once.
         if (event.key.repeat != 0) break;
+        changed_ = true;
         const SDL_Keycode key = event.key.keysym.sym;
         const bool answering = state == GAME_STATES.PLAYING && !level_study_active() && !study_phase;
         if (key == SDLK_i) {
           if (state == GAME_STATES.MENU) state = GAME_STATES.LICENSE;
+        } else if (key == SDLK_F11) {
+          // The browser's page scales its canvas itself; only the desktop window switches.
+          if (!web_build) screen->toggle_fullscreen();
         } else if (key == SDLK_ESCAPE) {
           if (state == GAME_STATES.LICENSE) {
             state = GAME_STATES.MENU;
@@ -212,24 +237,33 @@ bool ChoiceGame::handle_events() {
         if (event.button.button != SDL_BUTTON_LEFT) break;
         [[fallthrough]];
       case SDL_FINGERDOWN:
+        changed_ = true;
         if (const std::optional<Point> pointer_pos = get_touch_pos(event, *screen)) {
           _pointer_pressed(*pointer_pos);
         }
         break;
       case SDL_WINDOWEVENT:
-        // The game does not react to window events; the window may need its picture again.
+        // The game does not react to window events; the window may need its picture again,
+        // at a new size or scale.
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESIZED ||
             event.window.event == SDL_WINDOWEVENT_SHOWN ||
+            event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
             event.window.event == SDL_WINDOWEVENT_RESTORED) {
           present_needed_ = true;
+          changed_ = true;
         }
         break;
       case SDL_MOUSEWHEEL:
+        changed_ = true;
         if (state == GAME_STATES.LICENSE) {
-          // Saturating, so no turn of the wheel can overflow the offset.
-          const long long turned = license_scroll_offset - static_cast<long long>(event.wheel.y);
-          license_scroll_offset = std::clamp(turned, 0LL, static_cast<long long>(INT_MAX));
+          // From the first row to the offset that shows the last row at the foot of the
+          // guide: turned further, the wheel changes nothing, and the guide never scrolls
+          // off into an empty screen.
+          const long long last = ui_renderer->license_layout().max_scroll();
+          const long long from = std::clamp(license_scroll_offset, 0LL, last);
+          license_scroll_offset = std::clamp(from - static_cast<long long>(event.wheel.y), 0LL, last);
         }
         break;
       default:
@@ -292,6 +326,8 @@ void ChoiceGame::_set_feedback(std::string_view message_key, Color color) {
 
 void ChoiceGame::update() {
   if (feedback_timer > 0) {
+    // The message shows, then goes, frame by frame: every frame of the countdown draws.
+    changed_ = true;
     feedback_timer -= 1;
     if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
   }
@@ -397,6 +433,7 @@ void ChoiceGame::draw() {
     ui_renderer->draw_license(license_scroll_offset);
   }
   present_if_changed();
+  changed_ = false;
 }
 
 void ChoiceGame::present_if_changed() {
@@ -582,8 +619,11 @@ void ChoiceGame::_draw_gameplay() {
 
   if (!option_rects.empty() && keyboard_focus_index >= 0 &&
       keyboard_focus_index < static_cast<int>(option_rects.size())) {
+    // The light ring gets a dark edge, so that it stands out on the white answers and the
+    // near-white ground alike.
     const Color* accent = settings.COLORS.find("ACCENT");
-    draw_rect_focus(surface, option_rects[keyboard_focus_index], accent ? *accent : FALLBACK_ACCENT);
+    draw_rect_focus(surface, option_rects[keyboard_focus_index], accent ? *accent : FALLBACK_ACCENT,
+                    palette("BLACK"), FOCUS_EDGE_WIDTH);
   }
 }
 

@@ -26,6 +26,12 @@
 #include "shared/shared_session_logger.h"
 #include "ui/ui.h"
 
+// What one turn of the frame loop did: whether the loop goes on, and whether it drew.
+struct FrameOutcome {
+  bool running = true;
+  bool drew = false;
+};
+
 // The three settings a game's subclass overrides.
 struct ClassSettings {
   std::string_view CAPTION;
@@ -60,12 +66,26 @@ class ChoiceGame {
   ChoiceGame(const ChoiceGame&) = delete;
   ChoiceGame& operator=(const ChoiceGame&) = delete;
 
-  // Runs the frame loop until the window is closed, then shuts SDL down.
+  // Runs the frame loop until the window is closed, then shuts SDL down. A frame that
+  // drew waits on the frame clock; a frame with nothing to draw sleeps until an event comes.
   void run();
+  // One turn of the loop without its wait: handle_events, update, then draw only when the
+  // picture may have changed (needs_draw). `running` is what handle_events gave.
+  FrameOutcome run_frame();
   // The per-frame operations, in the order the loop calls them.
   bool handle_events();
   void update();
   void draw();
+
+  // True when something may have changed the picture since the last draw: an event the
+  // game acts on, a running countdown, a window that needs its picture again, or
+  // mark_changed. Without one of these the picture and the page's state are as last drawn.
+  bool needs_draw() const { return changed_; }
+  // Says that the game was changed from outside its own events and countdown (the browser
+  // page's actions), so the next frame draws.
+  void mark_changed() { changed_ = true; }
+  // Sleeps until an event is waiting or `timeout_ms` has passed; takes no event.
+  void wait_for_events(int timeout_ms);
 
   void start_level(int level_index);
   void _finish_session(std::string_view status);
@@ -154,4 +174,6 @@ class ChoiceGame {
   const SDL_Surface* presented_surface_ = nullptr;
   std::uint64_t presented_fingerprint_ = 0;
   bool present_needed_ = true;
+  // Whether the picture may differ from the last one drawn (needs_draw).
+  bool changed_ = true;
 };

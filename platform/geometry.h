@@ -17,6 +17,13 @@ struct Point {
   friend constexpr bool operator==(Point, Point) = default;
 };
 
+// A width and a height in pixels.
+struct Size {
+  int width = 0;
+  int height = 0;
+  friend constexpr bool operator==(Size, Size) = default;
+};
+
 struct Rect {
   int x = 0;
   int y = 0;

@@ -31,6 +31,8 @@
 #include <fontconfig/fontconfig.h>
 #endif
 
+#include "platform/presentation.h"
+
 // The built-in Korean face, compiled into the library by the build.
 extern const std::uint8_t BUILTIN_FACE_DATA[];
 extern const std::size_t BUILTIN_FACE_SIZE;
@@ -348,5 +350,28 @@ std::optional<Point> touch_pos_with(const SDL_Event& event, int surface_width,
 std::optional<Point> get_touch_pos(const SDL_Event& event, const Screen& screen) {
   std::optional<CanvasMetrics> metrics;
   if (IS_WEB_PLATFORM && event.type == SDL_FINGERDOWN) metrics = get_web_canvas_metrics();
-  return touch_pos_with(event, screen.width(), screen.height(), IS_WEB_PLATFORM, metrics);
+  const Size shown = screen.window_size();
+  const std::optional<Point> in_window =
+      touch_pos_with(event, shown.width, shown.height, IS_WEB_PLATFORM, metrics);
+  // The page scales the browser's canvas itself, and its window is the picture.
+  if (IS_WEB_PLATFORM || !in_window) return in_window;
+  return screen.to_picture(*in_window);
+}
+
+void fit_window_to_display(SDL_Window* window) {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_Rect usable{};
+  if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return;
+  // The frame the system draws around the window needs room too; unknown counts as none.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+  const int room_width = usable.w - left - right;
+  const int room_height = usable.h - top - bottom;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (room_width <= 0 || room_height <= 0 || width <= 0 || height <= 0) return;
+  if (width <= room_width && height <= room_height) return;
+  const Rect fitted = place_picture(room_width, room_height, width, height, false);
+  SDL_SetWindowSize(window, fitted.width, fitted.height);
+  SDL_SetWindowPosition(window, usable.x + left + fitted.x, usable.y + top + fitted.y);
 }

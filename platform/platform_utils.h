@@ -171,6 +171,15 @@ std::optional<Point> touch_pos_with(const SDL_Event& event, int surface_width,
                                     int surface_height, bool web_build,
                                     const std::optional<CanvasMetrics>& metrics);
 
-// touch_pos_with for this build and `screen`'s current size; the page's metrics are read
-// only in the browser build.
+// The position on `screen`'s picture of a press: touch_pos_with for this build and the
+// window's current size, then, on the desktop, mapped back through the picture's placement
+// in the window (absent on the margin around a scaled or small picture). The page's metrics
+// are read only in the browser build, where the window is the picture.
 std::optional<Point> get_touch_pos(const SDL_Event& event, const Screen& screen);
+
+// --- The window on its display -------------------------------------------------------------
+
+// When `window` with its frame does not fit the usable area of its display, shrinks it to
+// the largest size of the same shape that does and centres it there; the picture is then
+// shown scaled down to fit it. Does nothing when it fits or the display cannot be asked.
+void fit_window_to_display(SDL_Window* window);

@@ -1,26 +1,45 @@
-// The drawing surface everything is drawn on: a window's surface, or an offscreen
-// surface for tests and benchmarks. The window's surface is fetched anew on each use,
-// so it stays valid after the user resizes the window.
+// The drawing surface everything is drawn on: the picture of the logical screen, and how it
+// is shown in its window (at its own size, or scaled to fit a full screen or a small
+// window), with the mapping of window positions back onto it. Without a window it is an
+// offscreen surface for tests and benchmarks.
 #pragma once
 
+#include <optional>
+
+#include "platform/geometry.h"
 #include "platform/sdl_handles.h"
 
 class Screen {
  public:
-  // The surface of `window` (not owned).
-  explicit Screen(SDL_Window* window);
-  // An offscreen surface of the given size in the window format the game uses.
+  // A picture of `width` x `height` shown in `window` (not owned); what the picture leaves
+  // of the window is filled with `margin`. Throws std::runtime_error when the window has no
+  // surface or the picture cannot be made.
+  Screen(SDL_Window* window, int width, int height, Color margin);
+  // An offscreen picture of the given size in the window format the game uses.
   Screen(int width, int height);
 
-  // The current drawing surface; never null after successful construction.
-  SDL_Surface* surface() const;
-  int width() const { return surface()->w; }
-  int height() const { return surface()->h; }
-  // Shows the surface in the window; does nothing offscreen.
+  // The picture of the logical screen; never null after successful construction.
+  SDL_Surface* surface() const { return picture_.get(); }
+  int width() const { return picture_->w; }
+  int height() const { return picture_->h; }
+  // Shows the picture in the window, placed by picture_placement(); does nothing offscreen.
   void present() const;
   SDL_Window* window() const { return window_; }
 
+  // The window's drawing area in pixels: its surface's size (the picture's size offscreen).
+  Size window_size() const;
+  // Whether the window is full screen or maximised; there the picture always fills it.
+  bool fills_window() const;
+  // Where the picture lies in the window now (place_picture with fills_window()).
+  Rect picture_placement() const;
+  // The picture position under window position `point`; absent on the margin.
+  std::optional<Point> to_picture(Point point) const;
+  // Switches the window to full screen on its display, or back to the window it was.
+  // Gives false when the system refuses (nothing changes then) or there is no window.
+  bool toggle_fullscreen();
+
  private:
   SDL_Window* window_ = nullptr;
-  SurfacePtr offscreen_;
+  SurfacePtr picture_;
+  Color margin_;
 };

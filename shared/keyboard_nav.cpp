@@ -109,3 +109,18 @@ void draw_rect_focus(SDL_Surface* screen, Rect rect, Color color, int padding, i
   const Rect ring = focus_ring_rect(rect, padding);
   stroke_rounded_rect(screen, ring, color, width, focus_ring_radius(ring, radius));
 }
+
+void draw_rect_focus(SDL_Surface* screen, Rect rect, Color color, Color edge_color,
+                     int edge_width, int padding, int width, int radius) {
+  const Rect ring = focus_ring_rect(rect, padding);
+  const int ring_radius = focus_ring_radius(ring, radius);
+  if (edge_width > 0) {
+    // Concentric with the ring, and one pixel wider inward so that it runs under the ring's
+    // outer pixel: the ring, drawn over it, then blends its smoothed corners onto the edge
+    // rather than leaving a seam of ground between the two.
+    const int under = std::min(1, std::max(0, width));
+    stroke_rounded_rect(screen, ring.inflate(2 * edge_width, 2 * edge_width), edge_color,
+                        edge_width + under, ring_radius + edge_width);
+  }
+  stroke_rounded_rect(screen, ring, color, width, ring_radius);
+}

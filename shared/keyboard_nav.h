@@ -21,6 +21,11 @@ int move_rect_focus(std::span<const Rect> rects, std::optional<int> current_inde
 // Nothing is filled, so the item stays visible.
 void draw_rect_focus(SDL_Surface* screen, Rect rect, Color color, int padding = 6, int width = 4,
                      int radius = 18);
+// The same ring with an edge `edge_width` thick in `edge_color` just outside it, following
+// its corners: a dark edge lets a light ring stand out on light grounds. The ring itself
+// keeps its place, size and colour.
+void draw_rect_focus(SDL_Surface* screen, Rect rect, Color color, Color edge_color,
+                     int edge_width = 2, int padding = 6, int width = 4, int radius = 18);
 
 // The item's rectangle grown by `padding` on every side.
 Rect focus_ring_rect(Rect rect, int padding = 6);

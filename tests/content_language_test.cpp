@@ -27,13 +27,13 @@ std::vector<std::string_view> lines_of(std::string_view text) {
 
 }  // namespace
 
-TEST(ContentLanguage, TableHoldsTwentyThreeKeysInOrder) {
-  const std::array<std::string_view, 23> keys{
+TEST(ContentLanguage, TableHoldsItsKeysInOrder) {
+  const std::array<std::string_view, 24> keys{
       "press_space", "controls",     "level",      "question",       "score",
       "found",       "misses",       "find_all",   "study_hint",     "paper_basis",
       "study_now",   "study_continue", "complete", "all_complete",   "next_level",
       "menu",        "press_i",      "license_title", "press_esc",   "pick_answer",
-      "correct",     "wrong",        "trial_done",
+      "correct",     "wrong",        "trial_done",    "press_f11",
   };
   ASSERT_EQ(TRANSLATIONS.size(), keys.size());
   const LanguageManager language;
@@ -79,6 +79,7 @@ TEST(ContentLanguage, SpotTextsMatchByteForByte) {
       {"question", "\xEB\xAC\xB8\xED\x95\xAD"},  // 문항
       {"score", "\xEC\xA0\x90\xEC\x88\x98"},     // 점수
       {"press_i", "I: \xEA\xB2\x8C\xEC\x9E\x84 \xEC\x95\x88\xEB\x82\xB4"},  // I: 게임 안내
+      {"press_f11", "F11: \xEC\xA0\x84\xEC\xB2\xB4 \xED\x99\x94\xEB\xA9\xB4"},  // F11: 전체 화면
       {"correct", "\xEB\xA7\x9E\xEC\x95\x98\xEC\x8A\xB5\xEB\x8B\x88\xEB\x8B\xA4."},  // 맞았습니다.
       {"wrong",  // 그 사람의 처지에서 다시 생각해 보세요.
        "\xEA\xB7\xB8 \xEC\x82\xAC\xEB\x9E\x8C\xEC\x9D\x98 \xEC\xB2\x98\xEC\xA7\x80\xEC\x97\x90\xEC\x84\x9C "

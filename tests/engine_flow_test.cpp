@@ -325,13 +325,15 @@ TEST_F(EngineFlow, FingerPressesAnswerLikeClicks) {
 
 TEST_F(EngineFlow, GuideScrollsAndKeepsItsPlace) {
   enter_state(GAME_STATES.LICENSE);
-  push_wheel(-3);  // toward the user: further into the guide
-  push_wheel(-2);
+  // The offset that shows the guide's last row at the foot of the screen.
+  const long long last = game->ui_renderer->license_layout().max_scroll();
+  ASSERT_GE(last, 2) << "the guide is longer than the screen at 1440 x 900";
+  push_wheel(-1);  // toward the user: further into the guide
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 5);
-  push_wheel(2);
+  EXPECT_EQ(game->license_scroll_offset, 1);
+  push_wheel(1);
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 3);
+  EXPECT_EQ(game->license_scroll_offset, 0);
   push_wheel(100);  // away from the user: back to the start and no further
   frame(*game);
   EXPECT_EQ(game->license_scroll_offset, 0);
@@ -339,24 +341,30 @@ TEST_F(EngineFlow, GuideScrollsAndKeepsItsPlace) {
   push_wheel(-2000000000);
   push_wheel(-2000000000);
   frame(*game);
-  EXPECT_GT(game->license_scroll_offset, 2000000000LL) << "no upper bound, and no overflow";
-  push_wheel(2147483647);
-  push_wheel(-7);
+  EXPECT_EQ(game->license_scroll_offset, last) << "it stops with the last row in view, without overflow";
+  push_wheel(-1);
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 7);
+  EXPECT_EQ(game->license_scroll_offset, last) << "a wheel turned further changes nothing";
+  push_wheel(1);
+  frame(*game);
+  EXPECT_EQ(game->license_scroll_offset, last - 1) << "and one turn back moves at once";
+  push_wheel(2147483647);
+  push_wheel(-1);
+  frame(*game);
+  EXPECT_EQ(game->license_scroll_offset, 1);
 
   push_key(SDLK_ESCAPE);
   frame(*game);
   push_key(SDLK_i);
   frame(*game);
   EXPECT_EQ(game->state, GAME_STATES.LICENSE);
-  EXPECT_EQ(game->license_scroll_offset, 7) << "the guide opens where it was left";
+  EXPECT_EQ(game->license_scroll_offset, 1) << "the guide opens where it was left";
 
   // The wheel scrolls only the guide.
   push_key(SDLK_ESCAPE);
-  push_wheel(-4);
+  push_wheel(-1);
   frame(*game);
-  EXPECT_EQ(game->license_scroll_offset, 7);
+  EXPECT_EQ(game->license_scroll_offset, 1);
 }
 
 TEST_F(EngineFlow, QuitBeforeOtherEventsDropsThem) {
@@ -429,11 +437,12 @@ TEST(EngineRun, ResizedWindowKeepsThePictureTopLeftOnTheBackground) {
   SDL_Surface* before = game->screen->surface();
   const Color at_board = test_support::pixel_at(before, 700, 200);
   SDL_SetWindowSize(game->window.get(), 1700, 1000);
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) {}
+  // The game hears of the new size through the window's events and shows its picture again.
+  game->handle_events();
   game->draw();
-  SDL_Surface* after = game->screen->surface();
+  SDL_Surface* after = SDL_GetWindowSurface(game->window.get());
   ASSERT_EQ(after->w, 1700);
+  EXPECT_EQ(game->screen->surface()->w, 1440) << "the picture keeps its logical size";
   EXPECT_EQ(test_support::pixel_at(after, 700, 200), at_board);
   EXPECT_EQ(game->board_rect, (Rect{160, 130, 1120, 172})) << "the layout does not change";
   const Color background = game->settings.COLORS.get("BACKGROUND");

@@ -201,10 +201,18 @@ TEST(EngineQuestionScreen, PixelProbesOfBoardButtonsAndRing) {
   EXPECT_EQ(pixel_at(surface, 300, 340), white);
   EXPECT_EQ(pixel_at(surface, 700, 324), background);
 
-  // The ring around answer 1 (160, 467, 1120, 115): (154, 461, 1132, 127), 4 px wide.
+  // The ring around answer 1 (160, 467, 1120, 115): (154, 461, 1132, 127), 4 px wide, with
+  // its dark edge 2 px wide just outside it.
   for (int dy = 0; dy < 4; ++dy) EXPECT_EQ(pixel_at(surface, 700, 461 + dy), accent);
-  EXPECT_EQ(pixel_at(surface, 700, 460), background);
+  EXPECT_EQ(pixel_at(surface, 700, 460), colors.get("BLACK"));
+  EXPECT_EQ(pixel_at(surface, 700, 459), colors.get("BLACK"));
+  EXPECT_EQ(pixel_at(surface, 700, 458), background);
   EXPECT_EQ(pixel_at(surface, 700, 465), background);  // between ring and button
   EXPECT_EQ(pixel_at(surface, 700, 467), border);     // the button's own outline
+  // The edge stands out at least 3:1 against the ground beyond it and the white answer.
+  const Color edge = pixel_at(surface, 700, 459);
+  EXPECT_GE(test_support::contrast_ratio(edge, pixel_at(surface, 700, 458)), 3.0);
+  ASSERT_EQ(pixel_at(surface, 300, 480), white);
+  EXPECT_GE(test_support::contrast_ratio(edge, pixel_at(surface, 300, 480)), 3.0);
   test_support::save_picture(surface, "question_screen");
 }

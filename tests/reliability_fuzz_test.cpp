@@ -262,6 +262,7 @@ class ReliabilityFuzz : public ::testing::Test {
       EXPECT_LT(game.keyboard_focus_index, static_cast<int>(game.option_rects.size()));
     }
     EXPECT_GE(game.license_scroll_offset, 0);
+    EXPECT_LE(game.license_scroll_offset, game.ui_renderer->license_layout().max_scroll());
     if (now.state == GAME_STATES.FEEDBACK) {
       EXPECT_GT(game.feedback_timer, 0) << "a message that never ends";
     }

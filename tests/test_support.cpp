@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 #include <random>
@@ -77,6 +78,19 @@ bool any_pixel_differs(SDL_Surface* surface, Rect area, Color background) {
     }
   }
   return false;
+}
+
+double contrast_ratio(Color a, Color b) {
+  auto channel = [](std::uint8_t value) {
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+  };
+  auto luminance = [&](Color c) {
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name) {

@@ -44,6 +44,9 @@ SDL_Surface* make_surface(int width, int height, Color fill);
 Color pixel_at(SDL_Surface* surface, int x, int y);
 // True when some pixel inside `area` differs from `background`.
 bool any_pixel_differs(SDL_Surface* surface, Rect area, Color background);
+// The WCAG 2 contrast ratio of two colours: (L1 + 0.05) / (L2 + 0.05) of their relative
+// luminances, the lighter first; from 1 (the same) to 21 (black on white).
+double contrast_ratio(Color a, Color b);
 // Saves a surface as PNG under the build tree's test-pictures folder; returns the path.
 std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name);
 

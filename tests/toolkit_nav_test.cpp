@@ -144,3 +144,82 @@ TEST(ToolkitNav, RingAroundATinyItemStaysInsideItsRectangle) {
   EXPECT_FALSE(any_pixel_differs(s.get(), {0, 0, ring.x, 40}, background));
   EXPECT_FALSE(any_pixel_differs(s.get(), {ring.right(), 0, 40 - ring.right(), 40}, background));
 }
+
+TEST(ToolkitNav, RingEdgeMakesTheRingStandOutOnPanelAndGround) {
+  test_support::ensure_sdl();
+  // The palette's ground, answer panel, ring and dark edge.
+  const Color ground{251, 249, 252};
+  const Color white{255, 255, 255};
+  const Color accent{250, 191, 96};
+  const Color edge{48, 50, 62};
+  EXPECT_LT(test_support::contrast_ratio(accent, white), 3.0) << "the ring alone is too faint";
+  EXPECT_LT(test_support::contrast_ratio(accent, ground), 3.0);
+
+  const Rect item{60, 60, 400, 115};
+  SurfacePtr plain(test_support::make_surface(520, 240, ground));
+  draw_panel(plain.get(), item, white, {196, 176, 214}, 18, 3);
+  SurfacePtr edged(SDL_ConvertSurface(plain.get(), plain->format, 0));
+  draw_rect_focus(plain.get(), item, accent);
+  draw_rect_focus(edged.get(), item, accent, edge, 2);
+
+  const Rect ring = focus_ring_rect(item);
+  const int radius = focus_ring_radius(ring);
+  // The ring keeps its place, size and colour: away from its rounded corners, every pixel
+  // inside the ring's rectangle is as without the edge, and so is everything beyond the edge.
+  for (int y = 0; y < plain->h; ++y) {
+    for (int x = 0; x < plain->w; ++x) {
+      const bool inside_ring = ring.contains({x, y});
+      const bool in_corner = (x < ring.x + radius || x >= ring.right() - radius) &&
+                             (y < ring.y + radius || y >= ring.bottom() - radius);
+      const bool beyond_edge = !ring.inflate(4, 4).contains({x, y});
+      if ((inside_ring && !in_corner) || beyond_edge) {
+        ASSERT_EQ(pixel_at(edged.get(), x, y), pixel_at(plain.get(), x, y)) << x << "," << y;
+      }
+    }
+  }
+  // Along every straight side: 2 px of edge just outside the ring's 4 px, each edge pixel
+  // at least 3:1 against both the ground beyond it and the white panel the ring surrounds.
+  const Color panel = pixel_at(edged.get(), item.centerx(), item.centery());
+  ASSERT_EQ(panel, white);
+  struct Probe {
+    Point edge_inner;  // the edge pixel next to the ring
+    Point edge_outer;  // the edge pixel next to the ground
+    Point ground;      // the ground just beyond
+    Point ring;        // the ring's outermost pixel
+  };
+  const Probe probes[] = {
+      {{260, ring.y - 1}, {260, ring.y - 2}, {260, ring.y - 3}, {260, ring.y}},
+      {{260, ring.bottom()}, {260, ring.bottom() + 1}, {260, ring.bottom() + 2}, {260, ring.bottom() - 1}},
+      {{ring.x - 1, 117}, {ring.x - 2, 117}, {ring.x - 3, 117}, {ring.x, 117}},
+      {{ring.right(), 117}, {ring.right() + 1, 117}, {ring.right() + 2, 117}, {ring.right() - 1, 117}},
+  };
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(std::to_string(p.edge_inner.x) + "," + std::to_string(p.edge_inner.y));
+    EXPECT_EQ(pixel_at(edged.get(), p.ring.x, p.ring.y), accent);
+    EXPECT_EQ(pixel_at(edged.get(), p.ground.x, p.ground.y), ground);
+    for (const Point at : {p.edge_inner, p.edge_outer}) {
+      const Color seen = pixel_at(edged.get(), at.x, at.y);
+      EXPECT_EQ(seen, edge);
+      EXPECT_GE(test_support::contrast_ratio(seen, pixel_at(edged.get(), p.ground.x, p.ground.y)), 3.0);
+      EXPECT_GE(test_support::contrast_ratio(seen, panel), 3.0);
+    }
+  }
+  // Round the corners too the edge stays dark: on the diagonal out of each corner of the
+  // ring, some pixel between the ring and the ground is at least 3:1 against the ground.
+  const Point corners[4][2] = {{{ring.x, ring.y}, {-1, -1}},
+                               {{ring.right() - 1, ring.y}, {1, -1}},
+                               {{ring.x, ring.bottom() - 1}, {-1, 1}},
+                               {{ring.right() - 1, ring.bottom() - 1}, {1, 1}}};
+  for (const auto& [corner, out] : corners) {
+    // From the corner's arc centre outward along the diagonal.
+    const Point centre{corner.x - out.x * (radius - 1), corner.y - out.y * (radius - 1)};
+    double strongest = 1.0;
+    for (int step = 0; step < radius + 6; ++step) {
+      const Point at{centre.x + out.x * step, centre.y + out.y * step};
+      if (at.x < 0 || at.y < 0 || at.x >= edged->w || at.y >= edged->h) break;
+      strongest = std::max(strongest, test_support::contrast_ratio(pixel_at(edged.get(), at.x, at.y), ground));
+    }
+    EXPECT_GE(strongest, 3.0) << "corner " << corner.x << "," << corner.y;
+  }
+  test_support::save_picture(edged.get(), "focus_ring_with_edge");
+}

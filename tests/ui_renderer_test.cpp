@@ -2,6 +2,8 @@
 // scrolling band, and each screen drawn for real onto a surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "content/constants.h"
@@ -78,11 +80,11 @@ TEST_F(UiRenderer, StartScreenLinesAtBothScreenSizes) {
     int cx;
     std::vector<int> ys;
   };
-  for (const Case& c : {Case{{1440, 900}, 720, {120, 190, 730, 780, 815}},
-                        Case{{1100, 740}, 550, {120, 190, 570, 620, 655}}}) {
+  for (const Case& c : {Case{{1440, 900}, 720, {120, 190, 730, 780, 815, 850}},
+                        Case{{1100, 740}, 550, {120, 190, 570, 620, 655, 690}}}) {
     make(c.size);
     ui->draw_menu();
-    ASSERT_EQ(ui->texts.size(), 5u);
+    ASSERT_EQ(ui->texts.size(), 6u);
     EXPECT_EQ(ys(ui->texts), c.ys);
     for (const PlacedText& t : ui->texts) {
       EXPECT_EQ(t.point.x, c.cx);
@@ -90,12 +92,17 @@ TEST_F(UiRenderer, StartScreenLinesAtBothScreenSizes) {
     }
     const std::vector<std::string> expected_texts = {"누벨로", std::string(GAME_SUBTITLE),
                                                      "화면을 눌러 시작하세요", std::string(GAME_SUBTITLE),
-                                                     "I: 게임 안내"};
-    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(ui->texts[i].text, expected_texts[i]);
+                                                     "I: 게임 안내", "F11: 전체 화면"};
+    for (std::size_t i = 0; i < 6; ++i) EXPECT_EQ(ui->texts[i].text, expected_texts[i]);
     EXPECT_EQ(ui->texts[0].font_size, settings.FONT_SIZE_LARGE);
     EXPECT_EQ(ui->texts[1].color, color("DARK_GRAY"));
     EXPECT_EQ(ui->texts[2].color, color("BLACK"));
     EXPECT_EQ(ui->texts[4].font_size, settings.FONT_SIZE_SMALL);
+    EXPECT_EQ(ui->texts[5].font_size, settings.FONT_SIZE_SMALL);
+    EXPECT_EQ(ui->texts[5].color, color("DARK_GRAY"));
+    // The hints' boxes end above the screen's bottom edge.
+    const TextSize last = ui->font_small->size(ui->texts[5].text);
+    EXPECT_LE(ui->texts[5].point.y - last.height / 2 + last.height, c.size.height);
   }
 }
 
@@ -175,58 +182,166 @@ TEST_F(UiRenderer, ScoreScreensPlaceTitleLinesAndHint) {
   EXPECT_EQ(ui->texts[2].text, "화면을 누르면 처음 화면으로 돌아갑니다.");
 }
 
-TEST_F(UiRenderer, GuideLinesScrollInTheirBand) {
-  make({1440, 900});
-  const std::vector<std::string> lines = split_license_lines(LICENSE_TEXT);
-  ASSERT_EQ(lines.size(), 16u);
-  struct Case {
-    long long offset;
-    std::size_t first_line_shown;
-    int first_y;
-  };
-  for (const Case& c : {Case{0, 0, 110}, Case{1, 0, 86}, Case{2, 1, 86}}) {
-    ui->texts.clear();
-    ui->draw_license(c.offset);
-    // Title first, hint last, guide lines between.
-    EXPECT_EQ(ui->texts.front().point, (Point{720, 54}));
-    EXPECT_EQ(ui->texts.back().point, (Point{720, 874}));
-    const std::vector<PlacedText> body(ui->texts.begin() + 1, ui->texts.end() - 1);
-    ASSERT_EQ(body.size(), 16 - c.first_line_shown) << "offset " << c.offset;
-    EXPECT_EQ(body.front().point, (Point{42, c.first_y}));
-    const std::string& expected = lines[c.first_line_shown];
-    EXPECT_EQ(body.front().text, expected.empty() ? " " : expected);
-    for (std::size_t i = 1; i < body.size(); ++i) EXPECT_EQ(body[i].point.y - body[i - 1].point.y, 24);
+namespace {
+
+// The logical sizes a display can give the game: 1920 x 1080, 1600 x 900, 1366 x 768 and
+// 1024 x 768 displays.
+const ScreenSize GUIDE_SIZES[] = {{1440, 900}, {1440, 810}, {1306, 740}, {1100, 740}};
+
+// The words of a text, joined by single spaces.
+std::string joined_words(std::string_view text) {
+  std::string out;
+  std::string word;
+  for (const char c : std::string(text) + " ") {
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (!word.empty()) out += (out.empty() ? "" : " ") + word;
+      word.clear();
+    } else {
+      word += c;
+    }
   }
-  ui->texts.clear();
-  ui->draw_license(0);
-  EXPECT_EQ(ui->texts[1 + 15].point.y, 470) << "the sixteenth line reaches y = 470";
-  EXPECT_EQ(ui->texts[1 + 1].text, " ") << "an empty line is drawn as a blank";
+  return out;
 }
 
-TEST_F(UiRenderer, GuideBoundIsInclusiveAndHugeOffsetsLeaveTitleAndHint) {
-  // At a height of 890 the bottom bound H - 60 = 830 = 110 + 30 * 24 falls on a line step.
-  make({1440, 890});
-  ASSERT_EQ(settings.SCREEN_HEIGHT, 890);
-  auto body_ys = [&] {
-    std::vector<int> out;
-    for (std::size_t i = 1; i + 1 < ui->texts.size(); ++i) out.push_back(ui->texts[i].point.y);
-    return out;
-  };
-  ui->draw_license(-15);  // the last line's top lies exactly at 830: drawn
-  std::vector<int> drawn = body_ys();
-  ASSERT_EQ(drawn.size(), 16u);
-  EXPECT_EQ(drawn.back(), 830);
-  ui->texts.clear();
-  ui->draw_license(-16);  // now the last line lies at 854: hidden, the one before at 830
-  drawn = body_ys();
-  ASSERT_EQ(drawn.size(), 15u);
-  EXPECT_EQ(drawn.back(), 830);
-  for (long long offset : {1000LL, 1LL << 40, -(1LL << 40), 9223372036854775807LL}) {
-    ui->texts.clear();
-    ui->draw_license(offset);
-    ASSERT_EQ(ui->texts.size(), 2u) << offset;
-    EXPECT_EQ(ui->texts[0].text, "게임 안내");
-    EXPECT_EQ(ui->texts[1].text, "ESC 또는 화면 터치로 처음 화면으로 돌아갑니다.");
+}  // namespace
+
+TEST_F(UiRenderer, GuideRowsStandAFontLineApartAndScrollToTheirLastRow) {
+  for (const ScreenSize size : GUIDE_SIZES) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    make(size);
+    const Font& font = *ui->font_small;
+    const LicenseLayout layout = ui->license_layout();
+    EXPECT_GE(layout.step, font.line_size());
+    EXPECT_GE(layout.step, font.size("가").height);
+
+    // Every line of the guide is there, in order, its words whole: a row at indent 0 starts
+    // a line, an indented row carries it on.
+    std::vector<std::string> lines;
+    for (const LicenseRow& row : layout.rows) {
+      if (row.indent == 0) {
+        lines.push_back(row.text);
+      } else {
+        ASSERT_FALSE(lines.empty());
+        lines.back() += " " + row.text;
+      }
+    }
+    const std::vector<std::string> guide = split_license_lines(LICENSE_TEXT);
+    ASSERT_EQ(lines.size(), guide.size());
+    for (std::size_t i = 0; i < guide.size(); ++i) EXPECT_EQ(lines[i], joined_words(guide[i]));
+
+    const long long last = layout.max_scroll();
+    ASSERT_EQ(last, std::max(0LL, static_cast<long long>(layout.rows.size()) - layout.visible_rows));
+    for (long long offset : {0LL, 1LL, last / 2, last, last + 1, 1000LL, LLONG_MAX, -5LL, LLONG_MIN}) {
+      SCOPED_TRACE(offset);
+      ui->texts.clear();
+      ui->draw_license(offset);
+      ASSERT_GE(ui->texts.size(), 3u);
+      const PlacedText& title = ui->texts.front();
+      const PlacedText& hint = ui->texts.back();
+      EXPECT_EQ(title.point, (Point{size.width / 2, 54}));
+      EXPECT_EQ(hint.point, (Point{size.width / 2, size.height - 26}));
+      const std::vector<PlacedText> body(ui->texts.begin() + 1, ui->texts.end() - 1);
+      // The band is full whatever the offset: no turn of the wheel empties the screen.
+      ASSERT_EQ(body.size(), std::min<std::size_t>(layout.rows.size(), layout.visible_rows));
+      const long long first = std::clamp(offset, 0LL, last);
+      EXPECT_EQ(body.front().point.y, LICENSE_FIRST_LINE_Y);
+      const std::string& first_text = layout.rows[static_cast<std::size_t>(first)].text;
+      EXPECT_EQ(body.front().text, first_text.empty() ? " " : first_text);
+
+      const TextSize title_box = ui->font_large->size(title.text);
+      EXPECT_LE(title.point.y - title_box.height / 2 + title_box.height, LICENSE_FIRST_LINE_Y)
+          << "the title's box ends above the first row";
+      const TextSize hint_box = font.size(hint.text);
+      const int hint_top = hint.point.y - hint_box.height / 2;
+      for (std::size_t i = 0; i < body.size(); ++i) {
+        const TextSize box = font.size(body[i].text);
+        EXPECT_LE(box.height, layout.step);
+        EXPECT_GE(body[i].point.x, LICENSE_MARGIN_X);
+        EXPECT_LE(body[i].point.x + box.width, size.width - LICENSE_MARGIN_X) << body[i].text;
+        if (i > 0) EXPECT_EQ(body[i].point.y - body[i - 1].point.y, layout.step);
+      }
+      EXPECT_LE(body.back().point.y + layout.step, hint_top) << "the last row's box ends above the hint";
+      if (offset >= last) {
+        const std::string& last_text = layout.rows.back().text;
+        EXPECT_EQ(body.back().text, last_text.empty() ? " " : last_text)
+            << "scrolled to the end, the guide's last row shows at the foot of the band";
+      }
+    }
+  }
+}
+
+TEST_F(UiRenderer, GuideWrapsALongLineUnderItsFirstWords) {
+  make({1100, 740});
+  const Font& font = *ui->font_small;
+  const int room = 1100 - 2 * LICENSE_MARGIN_X;
+  const int indent = font.size("- ").width;
+  std::string long_line = "-";
+  for (int i = 0; i < 30; ++i) long_line += " 그 사람이 모르는 사실";
+  const std::string text = "짧은 줄\n" + long_line + "\n\n마지막 줄\n";
+  const LicenseLayout layout = license_layout(text, font, 1100, 740);
+  ASSERT_GE(layout.rows.size(), 6u);
+  EXPECT_EQ(layout.rows.front(), (LicenseRow{"짧은 줄", 0}));
+  EXPECT_EQ(layout.rows[1].indent, 0);
+  EXPECT_TRUE(layout.rows[1].text.starts_with("- 그 사람이")) << layout.rows[1].text;
+  std::string rejoined = layout.rows[1].text;
+  std::size_t i = 2;
+  for (; i < layout.rows.size() && layout.rows[i].indent != 0; ++i) {
+    EXPECT_EQ(layout.rows[i].indent, indent) << "a wrapped row stands under the first row's words";
+    EXPECT_LE(indent + font.size(layout.rows[i].text).width, room);
+    rejoined += " " + layout.rows[i].text;
+  }
+  EXPECT_GE(i, 4u) << "the long line takes several rows";
+  EXPECT_LE(font.size(layout.rows[1].text).width, room);
+  // The first row is as full as the room allows: its next word would not have fitted.
+  const std::string next_word = layout.rows[2].text.substr(0, layout.rows[2].text.find(' '));
+  EXPECT_GT(font.size(layout.rows[1].text + " " + next_word).width, room);
+  EXPECT_EQ(rejoined, long_line);
+  EXPECT_EQ(layout.rows[i], (LicenseRow{"", 0})) << "an empty line keeps its row";
+  EXPECT_EQ(layout.rows[i + 1], (LicenseRow{"마지막 줄", 0}));
+  EXPECT_EQ(layout.rows.size(), i + 2) << "the closing line break opens no row";
+
+  // On a wide screen the same line needs fewer rows.
+  EXPECT_LT(license_layout(text, font, 2400, 740).rows.size(), layout.rows.size());
+}
+
+TEST_F(UiRenderer, DrawnGuideShowsBackgroundRowsBetweenItsLines) {
+  for (const ScreenSize size : {ScreenSize{1440, 900}, ScreenSize{1100, 740}}) {
+    make(size);
+    const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+    SCOPED_TRACE(name);
+    SDL_Surface* surface = screen->surface();
+    const Color background = color("BACKGROUND");
+    const LicenseLayout layout = ui->license_layout();
+    for (const long long offset : {0LL, layout.max_scroll()}) {
+      SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, background.r, background.g, background.b));
+      ui->draw_license(offset);
+      test_support::save_picture(surface, "guide_" + name + (offset == 0 ? "_top" : "_end"));
+      const std::vector<PlacedLine> rows = layout.shown(offset);
+      auto row_is_background = [&](int y) {
+        return !test_support::any_pixel_differs(surface, {0, y, size.width, 1}, background);
+      };
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const Rect box{0, rows[i].top_left.y, size.width, layout.step};
+        EXPECT_EQ(test_support::any_pixel_differs(surface, box, background), !rows[i].text.empty())
+            << "row " << i << " " << rows[i].text;
+        if (i == 0 || rows[i].text.empty() || rows[i - 1].text.empty()) continue;
+        // Between two rows of ink lies at least one whole row of background.
+        bool gap = false;
+        for (int y = rows[i - 1].top_left.y + layout.step / 2; y < rows[i].top_left.y + layout.step / 2; ++y) {
+          gap = gap || row_is_background(y);
+        }
+        EXPECT_TRUE(gap) << "rows " << i - 1 << " and " << i << " touch";
+      }
+      // Nothing runs into the right margin, and the band ends above the hint.
+      EXPECT_FALSE(test_support::any_pixel_differs(
+          surface, {size.width - LICENSE_MARGIN_X, LICENSE_FIRST_LINE_Y, LICENSE_MARGIN_X,
+                    layout.bottom - LICENSE_FIRST_LINE_Y}, background));
+      bool gap_above_hint = false;
+      for (int y = rows.back().top_left.y + layout.step / 2; y < size.height - 26; ++y) {
+        gap_above_hint = gap_above_hint || row_is_background(y);
+      }
+      EXPECT_TRUE(gap_above_hint);
+    }
   }
 }
 

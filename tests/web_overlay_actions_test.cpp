@@ -168,9 +168,9 @@ TEST(WebOverlayActions, MenuFromTheGuideResetsItsScroll) {
   auto game = make_web_game(dir.path(), two_short_levels());
   auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
   reach_state(*game, *overlay, GAME_STATES.LICENSE);
-  push_wheel(-3);  // toward the user: further down the guide
+  push_wheel(-1);  // toward the user: further down the guide
   web_frame(*game, *overlay);
-  ASSERT_EQ(game->license_scroll_offset, 3);
+  ASSERT_EQ(game->license_scroll_offset, 1);
 
   page.pending.push_back(text_value("menu"));
   web_frame(*game, *overlay);

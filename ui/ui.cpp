@@ -2,7 +2,7 @@
 #include "ui/ui.h"
 
 #include <algorithm>
-#include <climits>
+#include <cctype>
 #include <utility>
 
 #include "platform/platform_utils.h"
@@ -13,7 +13,78 @@ namespace {
 
 std::unique_ptr<Font> open_font(int size) { return load_ui_font(size); }
 
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// The words of `text` at runs of whitespace, as wrap_text cuts them.
+std::vector<std::string_view> words_of(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && is_blank(text[at])) ++at;
+    const std::size_t start = at;
+    while (at < text.size() && !is_blank(text[at])) ++at;
+    if (at > start) words.push_back(text.substr(start, at - start));
+  }
+  return words;
+}
+
+// The rows of one line of the guide: the first as wide as the room allows, the rest
+// narrower by `indent`, since they stand that far in.
+void append_rows(std::vector<LicenseRow>& rows, std::string_view line, const Font& font,
+                 int room, int indent) {
+  const std::vector<std::string_view> words = words_of(line);
+  if (words.empty()) {
+    rows.push_back({"", 0});
+    return;
+  }
+  const std::string first = wrap_text(line, font, room).front();
+  rows.push_back({first, 0});
+  // The first row holds the line's first words joined by single spaces.
+  const std::size_t taken = words_of(first).size();
+  if (taken >= words.size()) return;
+  std::string rest;
+  for (std::size_t i = taken; i < words.size(); ++i) {
+    if (!rest.empty()) rest += ' ';
+    rest += words[i];
+  }
+  for (std::string& row : wrap_text(rest, font, room - indent)) rows.push_back({std::move(row), indent});
+}
+
 }  // namespace
+
+long long LicenseLayout::max_scroll() const {
+  return std::max(0LL, static_cast<long long>(rows.size()) - visible_rows);
+}
+
+std::vector<PlacedLine> LicenseLayout::shown(long long scroll_offset) const {
+  const long long first = std::clamp(scroll_offset, 0LL, max_scroll());
+  const long long end = std::min(static_cast<long long>(rows.size()), first + visible_rows);
+  std::vector<PlacedLine> placed;
+  for (long long i = first; i < end; ++i) {
+    const LicenseRow& row = rows[static_cast<std::size_t>(i)];
+    placed.push_back({row.text, {left + row.indent, top + static_cast<int>(i - first) * step}});
+  }
+  return placed;
+}
+
+LicenseLayout license_layout(std::string_view text, const Font& font, int screen_width,
+                             int screen_height) {
+  LicenseLayout layout;
+  layout.left = LICENSE_MARGIN_X;
+  layout.top = LICENSE_FIRST_LINE_Y;
+  const int font_height = font.size("").height;
+  // A row's box is a whole font line tall, so the boxes of two rows never overlap.
+  layout.step = std::max({1, font.line_size(), font_height});
+  // The bottom hint is centred LICENSE_HINT_RISE above the bottom edge in the same font.
+  layout.bottom = screen_height - LICENSE_HINT_RISE - floor_div(font_height, 2);
+  layout.visible_rows = std::max(1, (layout.bottom - layout.top) / layout.step);
+  const int room = std::max(1, screen_width - 2 * LICENSE_MARGIN_X);
+  const int indent = std::min(font.size("- ").width, room / 2);
+  for (const std::string& line : split_license_lines(text)) {
+    append_rows(layout.rows, line, font, room, indent);
+  }
+  return layout;
+}
 
 std::vector<std::string> split_license_lines(std::string_view text) {
   std::vector<std::string> lines;
@@ -84,6 +155,9 @@ void UIRenderer::draw_menu() {
            {cx, h - 120});
   put_text(lang.get_text("press_i"), *font_small, color("DARK_GRAY"), TextAnchor::center,
            {cx, h - 85});
+  // One more hint a line step lower: the key that shows the game on the whole screen.
+  put_text(lang.get_text("press_f11"), *font_small, color("DARK_GRAY"), TextAnchor::center,
+           {cx, h - 50});
 }
 
 void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,
@@ -143,21 +217,19 @@ void UIRenderer::draw_game_complete(const std::vector<std::string>& summary_line
   draw_score_screen(225, "all_complete", -70, summary_lines, -10, "menu", 115);
 }
 
+LicenseLayout UIRenderer::license_layout() const {
+  return ::license_layout(lang.get_license_text(), *font_small, settings.SCREEN_WIDTH,
+                          settings.SCREEN_HEIGHT);
+}
+
 void UIRenderer::draw_license(long long scroll_offset) {
   const int cx = settings.SCREEN_WIDTH / 2;
-  const long long bottom = settings.SCREEN_HEIGHT - LICENSE_BOTTOM_MARGIN;
   put_text(lang.get_text("license_title"), *font_large, color("BLACK"), TextAnchor::center,
            {cx, 54});
-  // Worked in 64 bits and clamped so that no scroll offset can overflow the arithmetic.
-  const long long offset = std::clamp(scroll_offset, -(LLONG_MAX / 48), LLONG_MAX / 48);
-  long long y = LICENSE_FIRST_LINE_Y - offset * LICENSE_LINE_STEP;
-  for (const std::string& line : split_license_lines(lang.get_license_text())) {
-    if (y >= LICENSE_TOP_BOUND && y <= bottom) {
-      put_text(line.empty() ? std::string_view(" ") : std::string_view(line), *font_small,
-               color("BLACK"), TextAnchor::top_left, {42, static_cast<int>(y)});
-    }
-    y += LICENSE_LINE_STEP;
+  for (const PlacedLine& row : license_layout().shown(scroll_offset)) {
+    put_text(row.text.empty() ? std::string_view(" ") : std::string_view(row.text), *font_small,
+             color("BLACK"), TextAnchor::top_left, row.top_left);
   }
   put_text(lang.get_text("press_esc"), *font_small, color("DARK_GRAY"), TextAnchor::center,
-           {cx, settings.SCREEN_HEIGHT - 26});
+           {cx, settings.SCREEN_HEIGHT - LICENSE_HINT_RISE});
 }

@@ -12,9 +12,43 @@
 #include "platform/font.h"
 #include "platform/screen.h"
 #include "shared/choice_content.h"
+#include "shared/senior_helpers.h"
 
 // Where a text's rendered image is placed relative to its point.
 enum class TextAnchor { center, top_left, top_right };
+
+// One row of the guide: a whole line of the guide text, or the part of a long line that
+// wrapped onto the next row, `indent` pixels right of the guide's left margin.
+struct LicenseRow {
+  std::string text;
+  int indent = 0;
+  friend bool operator==(const LicenseRow&, const LicenseRow&) = default;
+};
+
+// The guide laid out in rows one font line apart, in the band between the title and the
+// bottom hint. Scrolling moves the rows up by whole rows; the last row always stays in reach.
+struct LicenseLayout {
+  std::vector<LicenseRow> rows;  // every row, top to bottom
+  int left = 0;                  // the left margin (and the right one)
+  int top = 0;                   // top of the band: the first shown row's top
+  int bottom = 0;                // bottom of the band: the bottom hint's top
+  int step = 0;                  // from one row's top to the next: at least a font line
+  int visible_rows = 1;          // rows that fit whole in the band
+
+  // The largest scroll offset: the one that shows the last row at the band's foot (0 when
+  // every row fits).
+  long long max_scroll() const;
+  // The rows shown at `scroll_offset`, clamped to 0..max_scroll(), with their top-left
+  // corners; an empty row keeps its place and its text stays empty.
+  std::vector<PlacedLine> shown(long long scroll_offset) const;
+};
+
+// The guide text laid out for `font` on a logical screen of the given size: its lines at
+// its line breaks, each line wider than the room between the margins wrapped at spaces,
+// the wrapped part indented by the width of "- " so that it stands under the first row's
+// words, not under its dash.
+LicenseLayout license_layout(std::string_view text, const Font& font, int screen_width,
+                             int screen_height);
 
 class UIRenderer {
  public:
@@ -36,6 +70,9 @@ class UIRenderer {
                                    bool is_last_level);
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines);
   virtual void draw_license(long long scroll_offset = 0);
+
+  // The guide of draw_license laid out in the small font on this screen.
+  LicenseLayout license_layout() const;
 
   const Screen& screen;
   const TextSource& lang;
@@ -64,11 +101,11 @@ class UIRenderer {
                          std::string_view hint_key, int hint_dy);
 };
 
-// The guide's line step in pixels, and the band in which a line is drawn (inclusive).
-inline constexpr int LICENSE_LINE_STEP = 24;
+// The guide's first row top, its left and right margin, and the bottom hint's centre
+// above the screen's bottom edge.
 inline constexpr int LICENSE_FIRST_LINE_Y = 110;
-inline constexpr int LICENSE_TOP_BOUND = 80;
-inline constexpr int LICENSE_BOTTOM_MARGIN = 60;
+inline constexpr int LICENSE_MARGIN_X = 42;
+inline constexpr int LICENSE_HINT_RISE = 26;
 
 // The guide text split at its line breaks; a break at the very end opens no empty line.
 std::vector<std::string> split_license_lines(std::string_view text);

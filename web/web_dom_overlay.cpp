@@ -433,8 +433,19 @@ WebOverlay::WebOverlay(ChoiceGame& game_ref, HostPage* page) : game(game_ref), b
   }
 }
 
+FrameOutcome WebOverlay::run_frame() {
+  const bool running = game.handle_events();
+  update();
+  if (!game.needs_draw()) return {running, false};
+  draw();
+  return {running, true};
+}
+
 void WebOverlay::update() {
-  _handle_action(game, bridge.consume_action(), bridge);
+  const std::optional<std::string> action = bridge.consume_action();
+  // An action may change the state the picture and the payload show.
+  if (action) game.mark_changed();
+  _handle_action(game, action, bridge);
   game.update();
 }
 

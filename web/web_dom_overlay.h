@@ -129,6 +129,10 @@ class WebOverlay {
   WebOverlay(const WebOverlay&) = delete;
   WebOverlay& operator=(const WebOverlay&) = delete;
 
+  // One turn of the browser's frame: the game's events, then update, then draw only when
+  // the picture may have changed (the game's needs_draw); a frame with nothing to do builds
+  // no picture and no payload. `running` is what the game's handle_events gave.
+  FrameOutcome run_frame();
   // Takes one action from the page and handles it, then the game's own update step.
   void update();
   // A fresh capture record, the game's own draw step, then the payload to the page.

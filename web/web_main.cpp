@@ -48,20 +48,15 @@ void shut_down(std::unique_ptr<WebRun> run) {
   SDL_Quit();
 }
 
-// One frame: the canvas events, the page's action and the countdown, then the drawing and
-// the state handed to the page. The browser's main loop calls it and owns `arg`.
+// One frame: the canvas events, the page's action and the countdown, then, when something
+// may have changed, the drawing and the state handed to the page. The browser's main loop
+// calls it and owns `arg`.
 void run_frame(void* arg) {
   WebRun* run = static_cast<WebRun*>(arg);
   bool running = false;
   try {
-    running = run->game->handle_events();
-    if (run->overlay) {
-      run->overlay->update();
-      run->overlay->draw();
-    } else {
-      run->game->update();
-      run->game->draw();
-    }
+    // A frame in which nothing can have changed draws nothing and hands nothing over.
+    running = run->overlay ? run->overlay->run_frame().running : run->game->run_frame().running;
   } catch (const std::exception& failure) {
     report_failure(failure.what());
     running = false;
