@@ -22,9 +22,10 @@ ensure_packages() {
 # What building and running the desktop game needs.
 DESKTOP_PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-ttf-dev
   libsdl2-image-dev libfontconfig-dev fonts-noto-cjk python3 python3-fonttools)
-# What the tests add: GoogleTest, a real X server, input and screenshots for end-to-end runs,
-# and clang with its sanitizer and libFuzzer runtimes for the sanitizer tree and the fuzzers.
-TEST_PACKAGES=(libgtest-dev libx11-dev xvfb xauth x11-utils xdotool imagemagick clang
+# What the tests add: GoogleTest, a real X server with a window manager (for full screen),
+# input and screenshots for end-to-end runs, and clang with its sanitizer and libFuzzer
+# runtimes for the sanitizer tree and the fuzzers.
+TEST_PACKAGES=(libgtest-dev libx11-dev xvfb xauth x11-utils xdotool imagemagick openbox clang
   libclang-rt-14-dev)
 
 # Configures (once) and builds the desktop tree in build/: the targets named, or, with
