@@ -29,6 +29,19 @@ async function assertBlocksFollowCanvas(page) {
   return boxes;
 }
 
+// The WCAG 2 contrast ratio of two [r, g, b] colours.
+function contrastRatio(a, b) {
+  const luminance = (rgb) => {
+    const [r, g, b2] = rgb.map((value) => {
+      const c = value / 255;
+      return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b2;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+
 // The answers' logical rectangles, in the order shown.
 async function answerRects(page) {
   return (await h.blockBoxes(page)).slice(1).map((box) => box.logical);
@@ -105,6 +118,21 @@ describe('texts over the canvas', () => {
       assert.deepEqual(rows, [0, 0, 0, 0], 'no text pixels inside the answer panels');
       const [statusArea, background] = await h.canvasPixels(page, [[60, 50], [5, 5]]);
       assert.deepEqual(statusArea, background, 'no status bar drawn into the canvas');
+
+      // The focus ring on the first answer carries its dark edge in the canvas too: 2 px just
+      // outside the ring, 3:1 and more against the ground beyond and the white answer.
+      const first = boxes[1].logical;
+      const [edgeOuter, edgeInner, ring, ground, panel] = await h.canvasPixels(page,
+        [-8, -7, -6, -9, 20].map((dy) => [first.x + 40, first.y + dy]));
+      assert.deepEqual(ring, [250, 191, 96], 'the ring keeps its colour and place');
+      assert.deepEqual(edgeOuter, [48, 50, 62]);
+      assert.deepEqual(edgeInner, [48, 50, 62]);
+      assert.deepEqual(ground, background);
+      assert.deepEqual(panel, [255, 255, 255]);
+      for (const edge of [edgeOuter, edgeInner]) {
+        assert.ok(contrastRatio(edge, ground) >= 3, `edge ${edge} on the ground ${ground}`);
+        assert.ok(contrastRatio(edge, panel) >= 3, `edge ${edge} on the answer ${panel}`);
+      }
 
       await page.setViewportSize({ width: 720, height: 450 });
       await page.waitForFunction(() => window.__quarnCanvasMetrics.width === 720);
