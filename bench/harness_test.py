@@ -224,5 +224,30 @@ class WebLoadTest(unittest.TestCase):
         self.assertEqual(result.returncode, 2)
 
 
+WEB_SITE = measure.SOURCE_DIR / "build-web/site"
+
+
+@unittest.skipUnless(shutil.which("node") and PLAYWRIGHT.is_file() and Path("/usr/bin/chromium").exists()
+                     and (WEB_SITE / "index.html").is_file(),
+                     "needs node, playwright-core in tests/web, Debian's chromium and the built site")
+class WebIdleTest(unittest.TestCase):
+    def test_reads_a_busy_share_for_each_screen_asked_for(self):
+        result = subprocess.run(["node", str(measure.BENCH_DIR / "web_idle.mjs"), str(WEB_SITE), "1",
+                                 "start", "question"], capture_output=True, text=True, timeout=600)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        busy = json.loads(result.stdout)["busy_percent"]
+        self.assertEqual(sorted(busy), ["question", "start"])
+        for screen, values in busy.items():
+            self.assertEqual(len(values), 1, screen)
+            # A share of the main thread's wall time.
+            self.assertGreaterEqual(values[0], 0.0, screen)
+            self.assertLessEqual(values[0], 100.0, screen)
+
+    def test_an_unknown_screen_is_a_usage_error(self):
+        result = subprocess.run(["node", str(measure.BENCH_DIR / "web_idle.mjs"), str(WEB_SITE), "1",
+                                 "nowhere"], capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 2)
+
+
 if __name__ == "__main__":
     unittest.main()
