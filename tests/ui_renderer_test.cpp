@@ -258,7 +258,9 @@ TEST_F(UiRenderer, GuideRowsStandAFontLineApartAndScrollToTheirLastRow) {
         EXPECT_LE(box.height, layout.step);
         EXPECT_GE(body[i].point.x, LICENSE_MARGIN_X);
         EXPECT_LE(body[i].point.x + box.width, size.width - LICENSE_MARGIN_X) << body[i].text;
-        if (i > 0) EXPECT_EQ(body[i].point.y - body[i - 1].point.y, layout.step);
+        if (i > 0) {
+          EXPECT_EQ(body[i].point.y - body[i - 1].point.y, layout.step);
+        }
       }
       EXPECT_LE(body.back().point.y + layout.step, hint_top) << "the last row's box ends above the hint";
       if (offset >= last) {
