@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -144,6 +146,10 @@ ChoiceGame::ChoiceGame(GameContent content, ClassSettings class_settings_in,
   screen = std::make_unique<Screen>(window.get(), settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
                                     palette("BACKGROUND"));
   SDL_SetWindowTitle(window.get(), std::string(class_settings.CAPTION).c_str());
+  // The game takes no text. With text input on, an input method in Hangul mode (the usual
+  // state on a Korean desktop) may take a key such as I as a letter of its own and the game
+  // never sees it; off, the input method is off for the window and every key arrives.
+  SDL_StopTextInput();
 
   language_manager = content.make_language_manager();
   level_manager = content.make_level_manager();
@@ -190,6 +196,8 @@ void ChoiceGame::wait_for_events(int timeout_ms) {
 // --- Events ------------------------------------------------------------------------------
 
 bool ChoiceGame::handle_events() {
+  // The screen may have changed since the last frame's events (the countdown, a page action).
+  _note_screen_change();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -237,6 +245,9 @@ bool ChoiceGame::handle_events() {
         if (event.button.button != SDL_BUTTON_LEFT) break;
         [[fallthrough]];
       case SDL_FINGERDOWN:
+        // The tail of a double-click, or a press made before the screen changed, is not
+        // meant for the screen now shown.
+        if (_press_guarded(event.common.timestamp)) break;
         changed_ = true;
         if (const std::optional<Point> pointer_pos = get_touch_pos(event, *screen)) {
           _pointer_pressed(*pointer_pos);
@@ -254,6 +265,9 @@ bool ChoiceGame::handle_events() {
           present_needed_ = true;
           changed_ = true;
         }
+        // SDL turns the input method off only for the window that has the keyboard focus
+        // (on Windows), and the focus may come after construction; say it again each time.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SDL_StopTextInput();
         break;
       case SDL_MOUSEWHEEL:
         changed_ = true;
@@ -269,8 +283,24 @@ bool ChoiceGame::handle_events() {
       default:
         break;
     }
+    _note_screen_change();
   }
   return true;
+}
+
+void ChoiceGame::_note_screen_change() {
+  const ShownScreen shown{state, trial_serial_, study_index, study_phase};
+  if (shown_screen_ && *shown_screen_ == shown) return;
+  shown_screen_ = shown;
+  screen_changed_at_ = ticks();
+  change_not_yet_drawn_ = true;
+}
+
+bool ChoiceGame::_press_guarded(Uint32 timestamp) const {
+  // The difference in 32 bits keeps working when SDL's millisecond count wraps (after 49
+  // days); a negative one is a press queued before the change.
+  const auto since_change = static_cast<std::int32_t>(timestamp - screen_changed_at_);
+  return since_change < static_cast<std::int32_t>(PRESS_GUARD_MS);
 }
 
 void ChoiceGame::_pointer_pressed(Point pointer_pos) {
@@ -331,6 +361,7 @@ void ChoiceGame::update() {
     feedback_timer -= 1;
     if (feedback_timer == 0 && state == GAME_STATES.FEEDBACK) _advance_after_feedback();
   }
+  _note_screen_change();
 }
 
 void ChoiceGame::_advance_after_feedback() {
@@ -380,6 +411,7 @@ void ChoiceGame::_prepare_trial() {
   pending_advance = false;
   study_phase = trial != nullptr && !trial->study_text.empty();
   state = GAME_STATES.PLAYING;
+  trial_serial_ += 1;
 }
 
 // --- Session hooks -------------------------------------------------------------------------
@@ -412,6 +444,14 @@ void ChoiceGame::flush_session_log() {
   if (session_logger.has_pending()) report_log_status(session_logger.flush_pending());
 }
 
+std::vector<CsvLogFile*> ChoiceGame::log_files() {
+  return {&session_logger.file()};
+}
+
+void ChoiceGame::take_back_set_aside_rows(const std::filesystem::path& fallback_dir) {
+  report_log_status(session_logger.file().take_back_set_aside(fallback_dir));
+}
+
 // --- Drawing -------------------------------------------------------------------------------
 
 void ChoiceGame::draw() {
@@ -434,6 +474,13 @@ void ChoiceGame::draw() {
   }
   present_if_changed();
   changed_ = false;
+  // The player sees a new screen only now. SDL stamps a press when it takes it from the
+  // system, at the start of the next frame, so the second click of a double-click made while
+  // a slow frame was drawn carries a stamp from after that frame: the guard runs from here.
+  if (change_not_yet_drawn_) {
+    screen_changed_at_ = ticks();
+    change_not_yet_drawn_ = false;
+  }
 }
 
 void ChoiceGame::present_if_changed() {

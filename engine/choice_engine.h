@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +33,20 @@ struct FrameOutcome {
   bool running = true;
   bool drew = false;
 };
+// How long after the screen changes a pointer or finger press still does nothing. Older
+// adults double-click habitually, also where one press is wanted, and the second press must
+// not act on the screen the first one opened (answering a question nobody has seen yet).
+// Systems take two presses as a double-click when the second comes within 500 ms (the
+// Windows default) or 400 ms (GNOME's default; macOS's is of the same order); a practised
+// hand's two presses come about 100-250 ms apart. Older adults make about twice as many
+// double-click errors as the young, more often with presses too far apart for those limits,
+// so their intervals spread further. A deliberate press on a screen that has only just
+// appeared cannot come sooner than 300 ms: noticing the change alone is a simple visual
+// reaction of about 200-250 ms in adults, slower with age, before the hand moves at all. So
+// 300 ms catches the second press of a usual double-click without swallowing meant presses;
+// a slower double-click gets through, and a longer guard would start to eat the quick
+// presses of a caregiver who knows the game. Keys are never guarded: a key press is meant.
+inline constexpr Uint32 PRESS_GUARD_MS = 300;
 
 // The three settings a game's subclass overrides.
 struct ClassSettings {
@@ -91,6 +107,11 @@ class ChoiceGame {
   void _finish_session(std::string_view status);
   // Writes session rows that an earlier failure kept back; reports a failure on stderr.
   void flush_session_log();
+  // Every CSV log this game writes; the entry's start-up and closing steps go through each.
+  std::vector<CsvLogFile*> log_files();
+  // Moves the rows an earlier run set aside in `fallback_dir` back into the logs, before any
+  // new row; a failure is said on stderr like any other failure of the log.
+  void take_back_set_aside_rows(const std::filesystem::path& fallback_dir);
 
   // Question screen.
   void _layout(int option_count);
@@ -159,7 +180,29 @@ class ChoiceGame {
   Rect board_rect;
   Rect prompt_rect;
 
+  // Milliseconds on the clock SDL stamps its events with (SDL_GetTicks): the press guard
+  // compares an event's stamp with the time the screen last changed. Tests hand in their own.
+  std::function<Uint32()> ticks = SDL_GetTicks;
+
  private:
+  // What the player sees, as far as a press is concerned: the screen, the question (counted
+  // by `trial_serial_`), the study page and whether the question is in its study phase.
+  struct ShownScreen {
+    std::string_view state;
+    int trial_serial = 0;
+    int study_index = 0;
+    bool study_phase = false;
+    bool operator==(const ShownScreen& other) const {
+      return state == other.state && trial_serial == other.trial_serial &&
+             study_index == other.study_index && study_phase == other.study_phase;
+    }
+  };
+  // Records the time when what the player sees differs from what was seen last time; the
+  // draw step moves that time on to when the new screen is first drawn.
+  void _note_screen_change();
+  // True for a press stamped before the last screen change or less than PRESS_GUARD_MS after.
+  bool _press_guarded(Uint32 timestamp) const;
+
   Color palette(std::string_view key) const { return settings.COLORS.get(key); }
   void report_log_status(const LogStatus& status);
   // Shows the drawn surface in the window when it differs from what the window shows.
@@ -176,4 +219,10 @@ class ChoiceGame {
   bool present_needed_ = true;
   // Whether the picture may differ from the last one drawn (needs_draw).
   bool changed_ = true;
+  // The press guard's record: what was on the screen and when that last changed.
+  std::optional<ShownScreen> shown_screen_;
+  Uint32 screen_changed_at_ = 0;
+  // A change noted but not yet drawn: drawing it moves `screen_changed_at_` on to that time.
+  bool change_not_yet_drawn_ = false;
+  int trial_serial_ = 0;
 };

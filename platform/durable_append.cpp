@@ -26,8 +26,13 @@ int open_new(const std::filesystem::path& file) {
   return _wopen(file.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_EXCL | _O_BINARY,
                 _S_IREAD | _S_IWRITE);
 }
-int open_existing(const std::filesystem::path& file) {
-  return _wopen(file.c_str(), _O_WRONLY | _O_APPEND | _O_CREAT | _O_BINARY, _S_IREAD | _S_IWRITE);
+int open_existing(const std::filesystem::path& file, bool readable) {
+  return _wopen(file.c_str(), (readable ? _O_RDWR : _O_WRONLY) | _O_APPEND | _O_CREAT | _O_BINARY,
+                _S_IREAD | _S_IWRITE);
+}
+// Writes still go to the end: the file is open for appending.
+bool read_byte_at(int fd, long long offset, char& byte) {
+  return _lseeki64(fd, offset, SEEK_SET) == offset && _read(fd, &byte, 1) == 1;
 }
 long long write_some(int fd, const char* data, std::size_t size) {
   return _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
@@ -52,9 +57,13 @@ int close_file(int fd) {
 int open_new(const std::filesystem::path& file) {
   return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 }
-int open_existing(const std::filesystem::path& file) {
+int open_existing(const std::filesystem::path& file, bool readable) {
   // O_CREAT as well: should the file vanish between the two opens it is made again.
-  return ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  return ::open(file.c_str(), (readable ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_CLOEXEC,
+                0644);
+}
+bool read_byte_at(int fd, long long offset, char& byte) {
+  return ::pread(fd, &byte, 1, static_cast<off_t>(offset)) == 1;
 }
 long long write_some(int fd, const char* data, std::size_t size) {
   return ::write(fd, data, size);
@@ -101,6 +110,17 @@ int write_all(int fd, std::string_view data) {
   return 0;
 }
 
+// What must go before an append so that it starts on a line of its own: nothing after a line
+// feed (or in an empty file), the missing LF after a lone CR, else a whole CR LF. A file whose
+// end cannot be read gets nothing.
+std::string_view line_break_before_append(int fd, long long size) {
+  if (size <= 0) return {};
+  char last = '\n';
+  if (!read_byte_at(fd, size - 1, last)) return {};
+  if (last == '\n') return {};
+  return last == '\r' ? "\n" : "\r\n";
+}
+
 std::string describe(std::string_view what, const std::filesystem::path& path, int error) {
   return std::string(what) + " " + path.string() + ": " + std::strerror(error);
 }
@@ -113,17 +133,27 @@ std::optional<std::string> append_durably(const std::filesystem::path& file,
   int fd = open_new(file);
   if (fd < 0 && errno == EEXIST) {
     created = false;
-    fd = open_existing(file);
+    // Read access lets the append see how the file ends; a file that may only be written
+    // is appended to all the same.
+    fd = open_existing(file, true);
+    if (fd < 0 && errno == EACCES) fd = open_existing(file, false);
   }
   if (fd < 0) return describe("cannot write", file, errno);
 
-  // Header and text go out in one write, so the header never stands without its text.
-  std::string all;
-  if (created) all = header_if_new;
-  all += text;
-
   const long long size_before = created ? 0 : size_of(fd);
   int error = size_before < 0 ? errno : 0;
+
+  // Header and text go out in one write, so the header never stands without its text. A
+  // file cut short in the middle of a line (a crash, a full disk elsewhere, an editor) first
+  // gets its line break, so the new text is never glued to the torn line.
+  std::string all;
+  if (created) {
+    all = header_if_new;
+  } else if (error == 0) {
+    all = line_break_before_append(fd, size_before);
+  }
+  all += text;
+
   if (error == 0) error = write_all(fd, all);
   if (error == 0 && !sync_file(fd)) error = errno;
   if (error == 0 && created && !sync_directory_of(file)) error = errno;

@@ -14,8 +14,10 @@
 using LocalTime = std::chrono::local_time<std::chrono::system_clock::duration>;
 
 // Appends `header_if_new` followed by `text` when `file` does not exist yet, else `text`
-// alone, with one write, then syncs. On any failure after opening, the file is cut back to
-// its earlier size (or removed if this call created it), so no part of the text remains.
+// alone, with one write, then syncs. An existing file that does not end with a line break
+// first gets one (CR LF, or the LF a lone CR lacks), so `text` starts on a line of its own.
+// On any failure after opening, the file is cut back to its earlier size (or removed if
+// this call created it), so no part of the text remains.
 // Gives nullopt on success, else "cannot write <file>: <reason>".
 std::optional<std::string> append_durably(const std::filesystem::path& file,
                                           std::string_view header_if_new, std::string_view text);

@@ -188,6 +188,21 @@ std::filesystem::path get_resource_path(const std::filesystem::path& relative_pa
   return get_resource_dir() / relative_path;
 }
 
+std::optional<std::filesystem::path> get_user_data_dir(std::string_view org, std::string_view app) {
+  if constexpr (IS_WEB_PLATFORM) {
+    return std::nullopt;
+  } else {
+    char* folder = SDL_GetPrefPath(std::string(org).c_str(), std::string(app).c_str());
+    if (folder == nullptr) return std::nullopt;
+    const std::string text(folder);
+    SDL_free(folder);
+    std::filesystem::path path = std::filesystem::path(std::u8string(text.begin(), text.end()));
+    // SDL ends the path with a separator; the folder itself is wanted.
+    path = path.lexically_normal();
+    return path.has_filename() ? path : path.parent_path();
+  }
+}
+
 std::optional<std::filesystem::path> find_font_file(const std::filesystem::path& resource_dir) {
   std::error_code error;
   const std::filesystem::path preferred = resource_dir / FONT_RELATIVE_PATH;

@@ -85,6 +85,13 @@ std::filesystem::path get_resource_dir();
 // The resource directory joined with `relative_path`; existence is not tested.
 std::filesystem::path get_resource_path(const std::filesystem::path& relative_path);
 
+// The per-user folder where the program may keep files of its own when the folder beside it
+// cannot take them: SDL's preference path for `org` and `app` (on Linux
+// ~/.local/share/<org>/<app>, on Windows %APPDATA%\\<org>\\<app>), created if missing.
+// Absent in the browser build, where no such folder outlives the page, and when the system
+// gives none.
+std::optional<std::filesystem::path> get_user_data_dir(std::string_view org, std::string_view app);
+
 // The preferred font file, relative to the resource directory.
 inline const std::filesystem::path FONT_RELATIVE_PATH =
     std::filesystem::path("assets") / "fonts" / "malgun.ttf";

@@ -1,34 +1,12 @@
-// The session logger: counters of the running session, its row in CSV form, and the queue
-// of rows that still have to reach the log file.
+// The session logger: counters of the running session, its timestamps and duration, and its
+// row in CSV form, handed to the log file.
 #include "shared/shared_session_logger.h"
 
 #include <cassert>
 #include <cstdio>
 #include <utility>
 
-#include "platform/host_page.h"
 #include "platform/platform_utils.h"
-
-std::string csv_field(std::string_view value) {
-  if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
-  std::string quoted = "\"";
-  for (const char c : value) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
-}
-
-std::string csv_row(const std::vector<std::string>& fields) {
-  std::string row;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (i > 0) row += ',';
-    row += csv_field(fields[i]);
-  }
-  row += "\r\n";
-  return row;
-}
 
 std::string format_local_time(LocalTime time) {
   using namespace std::chrono;
@@ -45,10 +23,6 @@ std::string format_local_time(LocalTime time) {
 
 namespace {
 
-std::string header_row() {
-  return csv_row(std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
-}
-
 LogStatus failed(std::string message) {
   return LogStatus{false, std::move(message)};
 }
@@ -62,7 +36,9 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem
                              SessionClocks clocks)
     : game_key(std::move(game_key)),
       log_dir(log_dir ? std::move(*log_dir) : get_resource_dir() / "session_logs"),
-      clocks_(std::move(clocks)) {
+      clocks_(std::move(clocks)),
+      file_(log_file(),
+            std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end())) {
   assert(this->game_key.find_first_of("/\\") == std::string::npos &&
          "The game key names the log file and must not hold a path separator.");
   assert(clocks_.local_now && clocks_.steady_now && "Both session clocks must be set.");
@@ -70,6 +46,12 @@ SessionLogger::SessionLogger(std::string game_key, std::optional<std::filesystem
 
 std::filesystem::path SessionLogger::log_file() const {
   return log_dir / (game_key + "_sessions.csv");
+}
+
+CsvLogFile& SessionLogger::file() {
+  // `log_dir` is a plain field that may be changed at any time; the file follows it.
+  file_.set_path(log_file());
+  return file_;
 }
 
 LogStatus SessionLogger::start(std::string_view language) {
@@ -97,9 +79,9 @@ std::vector<std::string> SessionLogger::_row_fields(std::string_view status) con
   using std::chrono::duration_cast;
   using std::chrono::seconds;
   const LocalTime ended_at = clocks_.local_now();
-  // The steady clock measures the duration, so a change of the wall clock during the session
-  // cannot distort it; the wall clock serves only if no steady start was recorded. Both casts
-  // truncate toward zero.
+  // The steady clock measures the duration, so neither a change of the wall clock nor sleep
+  // during the session can distort it; the wall clock serves only if no steady start was
+  // recorded. Both casts truncate toward zero.
   const long long duration =
       started_steady ? duration_cast<seconds>(clocks_.steady_now() - *started_steady).count()
                      : duration_cast<seconds>(ended_at - *started_at).count();
@@ -129,23 +111,12 @@ void SessionLogger::_reset() {
 
 LogStatus SessionLogger::finish(std::string_view status) {
   if (!active || !started_at) return {};
-  pending_rows_.push_back(csv_row(_row_fields(status)));
-  // The session is over whatever the disk does: its row now waits in the queue.
+  std::string row = csv_row(_row_fields(status));
+  // The session is over whatever the disk does: its row now waits in the file's queue.
   _reset();
-  return flush_pending();
+  return file().append(std::move(row));
 }
 
 LogStatus SessionLogger::flush_pending() {
-  if (pending_rows_.empty()) return {};
-  if (auto problem = create_directories_reporting(log_dir)) return failed(std::move(*problem));
-  // All waiting rows in one append: either every one of them lands, in order, or none.
-  std::string rows;
-  for (const std::string& row : pending_rows_) rows += row;
-  if (auto problem = append_durably(log_file(), header_row(), rows)) {
-    return failed(std::move(*problem));
-  }
-  pending_rows_.clear();
-  // In the browser the file lives in memory until it is written to the browser's storage.
-  persist_files(log_dir.string());
-  return {};
+  return file().flush_pending();
 }

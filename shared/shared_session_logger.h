@@ -1,12 +1,12 @@
 // The session logger the four-choice games share: counts what happens in one play session
-// and, when it ends, appends one CSV row to "<game_key>_sessions.csv" in the log directory.
-// A row that cannot be written is kept and written first at the next chance, exactly once.
-// Every operation that touches the disk says in its LogStatus whether that worked.
+// and, when it ends, appends one CSV row to "<game_key>_sessions.csv" in the log directory
+// through a CsvLogFile, which keeps a row that cannot be written and writes it first at the
+// next chance, exactly once. Every operation that touches the disk says in its LogStatus
+// whether that worked.
 #pragma once
 
 #include <array>
 #include <chrono>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/durable_append.h"
+#include "platform/elapsed_clock.h"
+#include "shared/csv_log_file.h"
 
 // The columns of the log, in order; the header row names them.
 inline constexpr std::array<std::string_view, 12> SESSION_LOG_COLUMNS = {
@@ -27,26 +29,13 @@ inline constexpr std::array<std::string_view, 6> SESSION_COUNTERS = {
     "levels_cleared", "correct_actions", "wrong_actions", "hints_used", "restarts", "score"};
 inline constexpr std::string_view DEFAULT_SESSION_LANGUAGE = "ko";
 
-// Outcome of an operation that touches the disk; `message` is one line saying what failed,
-// where and why, and empty on success.
-struct LogStatus {
-  bool ok = true;
-  std::string message;
-};
-
-// Where the logger reads the time: the local wall clock for the two timestamps, a steady
-// clock for the duration so that a change of the wall clock cannot distort it.
+// Where the logger reads the time: the local wall clock for the two timestamps, and for the
+// duration a steady clock that also counts while the computer sleeps, so that neither a
+// change of the wall clock nor a laptop closed mid-session distorts it.
 struct SessionClocks {
   std::function<LocalTime()> local_now = local_time_now;
-  std::function<std::chrono::steady_clock::time_point()> steady_now =
-      std::chrono::steady_clock::now;
+  std::function<ElapsedClock::time_point()> steady_now = ElapsedClock::now;
 };
-
-// One field as RFC 4180 wants it: in double quotes, inner quotes doubled, only when it holds
-// a comma, a double quote, a CR or a LF; otherwise unchanged.
-std::string csv_field(std::string_view value);
-// The fields quoted as needed, joined by commas, ended by CR LF.
-std::string csv_row(const std::vector<std::string>& fields);
 // "YYYY-MM-DDTHH:MM:SS"; the fraction of a second is dropped, never rounded up.
 std::string format_local_time(LocalTime time);
 
@@ -74,9 +63,12 @@ class SessionLogger {
   // Writes the rows kept from failed writes, in order; ok and untouched when there are none.
   LogStatus flush_pending();
   // True while rows wait to be written.
-  bool has_pending() const { return !pending_rows_.empty(); }
+  bool has_pending() const { return file_.has_pending(); }
   // The log file: `log_dir` / (`game_key` + "_sessions.csv").
   std::filesystem::path log_file() const;
+  // The log file as the entry's start-up and closing steps handle it (rows set aside in a
+  // per-user folder and taken back), at the place `log_dir` names now.
+  CsvLogFile& file();
 
   std::string game_key;
   std::filesystem::path log_dir;
@@ -84,7 +76,7 @@ class SessionLogger {
   // Local wall-clock time at start, written as "started_at".
   std::optional<LocalTime> started_at;
   // Steady-clock time at start, from which the duration is measured.
-  std::optional<std::chrono::steady_clock::time_point> started_steady;
+  std::optional<ElapsedClock::time_point> started_steady;
   std::map<std::string, long long> metrics;
   std::map<std::string, std::string> metadata;
 
@@ -94,6 +86,5 @@ class SessionLogger {
   void _reset();
 
   SessionClocks clocks_;
-  // Rows whose write failed, oldest first, each with its CR LF.
-  std::deque<std::string> pending_rows_;
+  CsvLogFile file_;
 };

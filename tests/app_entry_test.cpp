@@ -1,11 +1,15 @@
-// The start-up banner and the settings the run is built on.
+// The start-up banner, the settings the run is built on, and the closing steps' handling of
+// log rows the folder beside the program refuses (set aside, said in one line, taken back).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/entry.h"
 #include "app/game.h"
 #include "app/settings.h"
+#include "tests/engine_fixtures.h"
 #include "tests/test_support.h"
 
 TEST(AppEntry, BannerIsFiveExactLines) {
@@ -36,4 +40,96 @@ TEST(AppEntry, SettingsFollowTheDisplayOnceAndStay) {
   EXPECT_EQ(first.SCREEN_HEIGHT, expected_height);
   EXPECT_EQ(&loaded_settings(), &first) << "computed once for the whole run";
   EXPECT_EQ(game_content().settings.SCREEN_HEIGHT, first.SCREEN_HEIGHT);
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One session on the keyboard: a new game, the focused first answer, Esc.
+void play_one_answer(ChoiceGame& game) {
+  engine_fixtures::push_key(SDLK_RETURN);
+  engine_fixtures::frame(game, false);
+  engine_fixtures::push_key(SDLK_RETURN);
+  engine_fixtures::frame(game, false);
+  engine_fixtures::push_key(SDLK_ESCAPE);
+  engine_fixtures::frame(game, false);
+}
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class AppEntryClosingSteps : public ::testing::Test {
+ protected:
+  void SetUp() override { test_support::ensure_sdl(); }
+  fs::path log_dir() const { return scratch.path() / "program" / "session_logs"; }
+  fs::path fallback_dir() const { return scratch.path() / "home" / "nubello" / "session_logs"; }
+  fs::path fallback_file() const {
+    return fallback_dir() / "orbela_75_theory_of_mind_sessions.csv";
+  }
+  void block_log() {
+    fs::create_directories(log_dir().parent_path());
+    std::ofstream(log_dir()) << "in the way";
+  }
+
+  test_support::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSaysWhere) {
+  block_log();
+  {
+    auto game = engine_fixtures::make_game(log_dir());
+    play_one_answer(*game);
+    play_one_answer(*game);
+    game->_finish_session("stopped");
+    const std::vector<std::string> lines = close_logs(*game, fallback_dir());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find('\n'), std::string::npos);
+    EXPECT_NE(lines[0].find(fallback_file().string()), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(log_dir().string()), std::string::npos) << lines[0];
+    const auto rows = engine_fixtures::read_csv(fallback_file());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0],
+              std::vector<std::string>(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()));
+    EXPECT_EQ(rows[1][1], "stopped");
+    EXPECT_EQ(std::stoi(rows[1][7]) + std::stoi(rows[1][8]), 1) << "one answer";
+    EXPECT_LE(rows[1][2], rows[2][2]);
+  }
+  const std::string set_aside = read_bytes(fallback_file());
+  fs::remove(log_dir());
+
+  // The next start of the program moves them back before anything is played.
+  auto game = engine_fixtures::make_game(log_dir());
+  game->take_back_set_aside_rows(fallback_dir());
+  EXPECT_EQ(read_bytes(game->session_logger.log_file()), set_aside);
+  EXPECT_FALSE(fs::exists(fallback_file()));
+  play_one_answer(*game);
+  EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
+  const auto rows = engine_fixtures::read_csv(game->session_logger.log_file());
+  EXPECT_EQ(rows.size(), 4u) << "the two rows set aside, once, then the new one";
+}
+
+TEST_F(AppEntryClosingSteps, RowsNeitherFolderTakesAreReportedLost) {
+  block_log();
+  std::ofstream(scratch.path() / "home") << "in the way too";
+  auto game = engine_fixtures::make_game(log_dir());
+  play_one_answer(*game);
+  const std::vector<std::string> lines = close_logs(*game, fallback_dir());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("잃었습니다"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find(fallback_file().string()), std::string::npos) << lines[0];
+  EXPECT_EQ(close_logs(*game, std::nullopt).size(), 1u) << "without a per-user folder as well";
+}
+
+TEST_F(AppEntryClosingSteps, AWrittenLogSaysNothingAndSetsNothingAside) {
+  auto game = engine_fixtures::make_game(log_dir());
+  EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
+  play_one_answer(*game);
+  EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
+  EXPECT_FALSE(fs::exists(fallback_dir()));
+  EXPECT_EQ(engine_fixtures::read_csv(game->session_logger.log_file()).size(), 2u);
 }

@@ -63,6 +63,7 @@ std::unique_ptr<ChoiceGame> make_game(const std::filesystem::path& log_dir, Scre
   auto game = std::make_unique<ChoiceGame>(content_for(screen, std::move(make_levels)),
                                            class_settings, web_build);
   game->session_logger.log_dir = log_dir;
+  game->ticks = [] { return SDL_GetTicks() - 60'000; };
   return game;
 }
 
@@ -104,16 +105,18 @@ void RecordingRenderer::draw_license(long long scroll_offset) {
   UIRenderer::draw_license(scroll_offset);
 }
 
-void push_key(SDL_Keycode key) {
+namespace {
+
+SDL_Event key_event(SDL_Keycode key) {
   SDL_Event event{};
   event.type = SDL_KEYDOWN;
   event.key.state = SDL_PRESSED;
   event.key.keysym.sym = key;
   event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  SDL_PushEvent(&event);
+  return event;
 }
 
-void push_click(Point position, Uint8 button) {
+SDL_Event click_event(Point position, Uint8 button) {
   SDL_Event event{};
   event.type = SDL_MOUSEBUTTONDOWN;
   event.button.button = button;
@@ -121,16 +124,51 @@ void push_click(Point position, Uint8 button) {
   event.button.clicks = 1;
   event.button.x = position.x;
   event.button.y = position.y;
-  SDL_PushEvent(&event);
+  return event;
 }
 
-void push_finger(float x, float y) {
+SDL_Event finger_event(float x, float y) {
   SDL_Event event{};
   event.type = SDL_FINGERDOWN;
   event.tfinger.x = x;
   event.tfinger.y = y;
   event.tfinger.pressure = 1.0f;
+  return event;
+}
+
+// Adds the event to SDL's queue as it is: unlike SDL_PushEvent, SDL_PeepEvents keeps the stamp.
+void add_stamped(SDL_Event event, Uint32 timestamp) {
+  event.common.timestamp = timestamp;
+  ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+}
+
+}  // namespace
+
+void push_key(SDL_Keycode key) {
+  SDL_Event event = key_event(key);
   SDL_PushEvent(&event);
+}
+
+void push_click(Point position, Uint8 button) {
+  SDL_Event event = click_event(position, button);
+  SDL_PushEvent(&event);
+}
+
+void push_finger(float x, float y) {
+  SDL_Event event = finger_event(x, y);
+  SDL_PushEvent(&event);
+}
+
+void push_key_at(SDL_Keycode key, Uint32 timestamp) {
+  add_stamped(key_event(key), timestamp);
+}
+
+void push_click_at(Point position, Uint32 timestamp) {
+  add_stamped(click_event(position, SDL_BUTTON_LEFT), timestamp);
+}
+
+void push_finger_at(float x, float y, Uint32 timestamp) {
+  add_stamped(finger_event(x, y), timestamp);
 }
 
 void push_wheel(int amount) {

@@ -45,7 +45,10 @@ class ScriptedLevelManager : public LevelManagerContract {
 GameContent content_for(ScreenSize screen,
                         std::function<std::unique_ptr<LevelManagerContract>()> make_levels = {});
 
-// A game built for tests: its session log goes to `log_dir`.
+// A game built for tests: its session log goes to `log_dir`. Its scripted player never
+// presses within the press guard's time after a screen change: the game's clock is read a
+// minute behind the stamps SDL gives pushed events. Tests of the guard hand in their own.
+
 std::unique_ptr<ChoiceGame> make_game(const std::filesystem::path& log_dir,
                                       ScreenSize screen = {1440, 900},
                                       ClassSettings class_settings = Game::CLASS_SETTINGS,
@@ -88,6 +91,10 @@ void push_click(Point position, Uint8 button = SDL_BUTTON_LEFT);
 void push_finger(float x, float y);
 void push_wheel(int amount);
 void push_quit();
+// The same, stamped with `timestamp` (SDL_PushEvent would stamp the time of the push).
+void push_key_at(SDL_Keycode key, Uint32 timestamp);
+void push_click_at(Point position, Uint32 timestamp);
+void push_finger_at(float x, float y, Uint32 timestamp);
 // One frame as the loop runs it; gives what handle_events gave. Without `draw`, the frame
 // skips drawing (for long scripted runs whose pictures do not matter).
 bool frame(ChoiceGame& game, bool draw = true);

@@ -1,14 +1,19 @@
 // Platform names and the rules keyed on the platform identifier, the process set-up
-// (audio driver variable and touch hints), the resource directory and the display size.
+// (audio driver variable and touch hints), the resource directory, the per-user folder, the
+// display size, and the clock that measures elapsed time through sleep.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/elapsed_clock.h"
 #include "platform/platform_utils.h"
 #include "tests/test_support.h"
 
@@ -168,4 +173,50 @@ TEST(PlatformDisplay, DesktopSizeIsReportedAndSdlStaysStarted) {
   ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &mode), 0);
   EXPECT_EQ(size->width, mode.w);
   EXPECT_EQ(size->height, mode.h);
+}
+
+TEST(PlatformResources, PerUserFolderIsSdlsPreferencePathAndIsCreated) {
+  test_support::ScratchDir scratch;
+  EnvVarGuard guard("XDG_DATA_HOME");
+  setenv("XDG_DATA_HOME", (scratch.path() / "data home").c_str(), 1);
+  const auto folder = get_user_data_dir("nubello", "session_logs");
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(*folder, scratch.path() / "data home" / "nubello" / "session_logs");
+  EXPECT_TRUE(std::filesystem::is_directory(*folder));
+
+  // A data home that cannot hold folders gives none.
+  std::ofstream(scratch.path() / "file") << "not a folder";
+  setenv("XDG_DATA_HOME", (scratch.path() / "file").c_str(), 1);
+  EXPECT_EQ(get_user_data_dir("nubello", "session_logs"), std::nullopt);
+}
+
+namespace {
+
+std::chrono::nanoseconds read_clock(clockid_t clock) {
+  timespec reading{};
+  clock_gettime(clock, &reading);
+  return std::chrono::seconds(reading.tv_sec) + std::chrono::nanoseconds(reading.tv_nsec);
+}
+
+}  // namespace
+
+// On Linux the clock that counts through sleep is CLOCK_BOOTTIME; CLOCK_MONOTONIC stops while
+// the computer sleeps. Where the two differ (after a real sleep, or in a time namespace whose
+// boot time is set ahead, as the test named PlatformClock.CountsTimeAsleep runs this) the
+// reading must follow the first. NUBELLO_EXPECT_SLEPT_SECONDS says how far apart they are
+// known to be, so that such a run cannot pass without the gap.
+TEST(PlatformClock, ElapsedClockFollowsTheClockThatCountsSleep) {
+  using std::chrono::seconds;
+  const std::chrono::nanoseconds boot_before = read_clock(CLOCK_BOOTTIME);
+  const std::chrono::nanoseconds elapsed = ElapsedClock::now().time_since_epoch();
+  const std::chrono::nanoseconds boot_after = read_clock(CLOCK_BOOTTIME);
+  const std::chrono::nanoseconds monotonic = read_clock(CLOCK_MONOTONIC);
+  EXPECT_LE(boot_before, elapsed);
+  EXPECT_LE(elapsed, boot_after);
+  if (const char* slept = std::getenv("NUBELLO_EXPECT_SLEPT_SECONDS")) {
+    EXPECT_GE(boot_after - monotonic, seconds(std::atoi(slept)) - seconds(1))
+        << "the run was meant to have the boot clock ahead of the monotonic one";
+    EXPECT_GE(elapsed - monotonic, seconds(std::atoi(slept)) - seconds(1));
+  }
+  EXPECT_TRUE(ElapsedClock::is_steady);
 }

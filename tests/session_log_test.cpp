@@ -129,14 +129,14 @@ class RandomFields {
 // Hand-set clocks that a logger reads through SessionClocks.
 struct ManualClocks {
   LocalTime local{};
-  std::chrono::steady_clock::time_point steady{};
+  ElapsedClock::time_point steady{};
 
   SessionClocks clocks() {
     return {[this] { return local; }, [this] { return steady; }};
   }
   void set(LocalTime wall, std::chrono::milliseconds steady_since_origin) {
     local = wall;
-    steady = std::chrono::steady_clock::time_point{} + steady_since_origin;
+    steady = ElapsedClock::time_point{} + steady_since_origin;
   }
 };
 
@@ -508,6 +508,43 @@ TEST_F(SessionLogClock, TimestampsComeFromTheWallClockAndTheDurationFromTheStead
     EXPECT_EQ(rows[1][3], c.ended) << c.what;
     EXPECT_EQ(rows[1][4], c.duration) << c.what;
   }
+}
+
+TEST_F(SessionLogClock, DurationCountsTheTimeTheComputerSlept) {
+  // The steady clock here is the one that counts through sleep: it moves on by the whole
+  // time the lid was closed, as the wall clock does.
+  struct Case {
+    const char* what;
+    LocalTime wall_start;
+    std::chrono::milliseconds steady_start;
+    LocalTime wall_end;
+    std::chrono::milliseconds steady_end;
+    std::string duration;
+  };
+  const Case cases[] = {
+      {"two hours asleep in a five-minute session", at(2025y / 3 / 14, 10h), 1000s,
+       at(2025y / 3 / 14, 12h + 5min), 1000s + 2h + 5min, "7500"},
+      {"asleep overnight", at(2025y / 3 / 14, 22h + 30min), 50s,
+       at(2025y / 3 / 15, 7h + 30min + 20s), 50s + 9h + 20s, "32420"},
+      {"asleep while the clock is set back an hour", at(2025y / 10 / 26, 2h + 50min), 0s,
+       at(2025y / 10 / 26, 2h + 10min), 1h + 20min, "4800"},
+  };
+  for (const Case& c : cases) {
+    SessionLogger logger = make_logger(std::string("asleep_") + std::to_string(&c - cases));
+    ASSERT_TRUE(
+        run_session(logger, "stopped", c.wall_start, c.steady_start, c.wall_end, c.steady_end).ok);
+    const Rows rows = read_csv(logger.log_file());
+    ASSERT_EQ(rows.size(), 2u) << c.what;
+    EXPECT_EQ(rows[1][4], c.duration) << c.what;
+  }
+}
+
+TEST_F(SessionLogClock, DefaultDurationClockCountsThroughSleep) {
+  const SessionClocks defaults;
+  using Reading = ElapsedClock::time_point (*)() noexcept;
+  const Reading* reading = defaults.steady_now.target<Reading>();
+  ASSERT_NE(reading, nullptr);
+  EXPECT_EQ(*reading, &ElapsedClock::now);
 }
 
 TEST_F(SessionLogClock, RealClocksGiveTheCurrentLocalTime) {

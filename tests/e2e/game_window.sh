@@ -1,12 +1,16 @@
 # Sourced by the end-to-end scripts: starts the real program from a scratch folder in the X
 # server of $DISPLAY, finds its window, and closes it the way a window manager does.
 # Before sourcing, set `program` and `close_tool`; `launcher` may name a command (an array)
-# to run the program under, for example valgrind. Sets `work`, `log`, `game_pid`, `window`.
+# to run the program under, for example valgrind. Sets `work`, `log`, `game_pid`, `window`,
+# and `fallback`, where the program sets aside log rows it cannot write beside itself (the
+# per-user folder lies in the scratch folder too, so a run never touches the real home).
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/nubello"
 log="$work/session_logs/orbela_75_theory_of_mind_sessions.csv"
+export XDG_DATA_HOME="$work/data"
+fallback="$XDG_DATA_HOME/nubello/session_logs/orbela_75_theory_of_mind_sessions.csv"
 [ -n "${launcher+set}" ] || launcher=()
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -30,10 +34,15 @@ start_game() {
   sleep 0.2
 }
 
+# Closes the window and waits for the program; sets `game_status` to its exit status.
+close_game_with_status() {
+  "$close_tool" "$window"
+  game_status=0
+  wait "$game_pid" || game_status=$?
+}
+
 # Closes the window and checks that the program ended with status 0.
 close_game() {
-  "$close_tool" "$window"
-  local status=0
-  wait "$game_pid" || status=$?
-  [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/stderr.txt")"
+  close_game_with_status
+  [ "$game_status" -eq 0 ] || fail "the program ended with status $game_status: $(cat "$work/stderr.txt")"
 }

@@ -30,10 +30,12 @@ async function answer(page, press) {
 
 const byMouse = (page, index) => async () => {
   const point = await answerCentre(page, index);
+  await h.waitOutPressGuard(page);
   await page.mouse.click(point.x, point.y);
 };
 const byTouch = (page, index) => async () => {
   const point = await answerCentre(page, index);
+  await h.waitOutPressGuard(page);
   await page.touchscreen.tap(point.x, point.y);
 };
 const byKeyboard = (page, index) => async () => {
@@ -102,6 +104,8 @@ describe('answering questions', () => {
       // The title lies over the canvas. Had the press reached the game it would have started
       // it, and the I key pressed after it would do nothing: the guide shows it did not.
       const title = await page.locator('#menu-title').boundingBox();
+      // Past the program's own guard, so that only the page can keep the press away.
+      await h.waitOutPressGuard(page);
       await page.mouse.click(title.x + title.width / 2, title.y + title.height / 2);
       await page.keyboard.press('i');
       await h.waitForModal(page, 'GUIDE');
@@ -117,6 +121,7 @@ describe('answering questions', () => {
       // A press on the backdrop over the first answer's place: had it reached the game, the
       // level would have advanced and the dialog's "메인으로" would then be ignored.
       const point = h.toClient(await h.canvasRect(page), 200, 380);
+      await h.waitOutPressGuard(page);
       await page.mouse.click(point.x, point.y);
       await page.click('#modal-secondary');
       await h.waitForMenu(page);

@@ -10,6 +10,10 @@ import { chromium } from 'playwright-core';
 export const LOGICAL_WIDTH = 1440;
 export const LOGICAL_HEIGHT = 900;
 export const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
+// The program takes no press on the canvas that comes within this time after its screen
+// changed (the second click of a double-click). A test's press that is to be judged on its
+// own waits that long after the screen it presses on appeared.
+export const PRESS_GUARD_MS = 300;
 export const LOG_COLUMNS = ['game', 'status', 'started_at', 'ended_at', 'duration_seconds',
   'language', 'levels_cleared', 'correct_actions', 'wrong_actions', 'hints_used', 'restarts',
   'score'];
@@ -193,6 +197,11 @@ export async function waitForModal(page, kicker) {
 export async function waitForMenu(page) {
   await page.waitForFunction(() => !document.getElementById('menu').hidden &&
     document.getElementById('hud').hidden && document.getElementById('modal-backdrop').hidden);
+}
+
+// Waits until a press on the canvas is no longer taken for the tail of a double-click.
+export async function waitOutPressGuard(page) {
+  await page.waitForTimeout(PRESS_GUARD_MS + 100);
 }
 
 // Starts a game with the page's start button and waits for its first question.

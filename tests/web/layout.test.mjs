@@ -172,6 +172,8 @@ describe('presses on a scaled canvas', () => {
           (upper.y + upper.h + lower.y) / 2);
         const gapByMouse = between(answers[0], answers[1]);
         const gapByFinger = between(answers[2], answers[3]);
+        // Past the program's guard after a screen change, so that only where they land counts.
+        await h.waitOutPressGuard(page);
         await page.mouse.click(gapByMouse.x, gapByMouse.y);
         await page.touchscreen.tap(gapByFinger.x, gapByFinger.y);
         // Key presses are handled after the presses before them: once the focus ring has
@@ -199,6 +201,7 @@ describe('presses on a scaled canvas', () => {
         // A mouse press just inside the first answer's top left corner.
         const first = (await answerRects(page))[0];
         const top = h.toClient(rect, first.x + 3, first.y + 3);
+        await h.waitOutPressGuard(page);
         await page.mouse.click(top.x, top.y);
         await h.waitForToast(page);
         await h.waitForQuestion(page, 1, 3);

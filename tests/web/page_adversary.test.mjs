@@ -412,6 +412,8 @@ describe('canvas metrics the program cannot use', () => {
         const target = boxes[1 + (answered % 4)].client;
         await page.evaluate(installMetrics, name);
         const from = (await adversary(page)).screens.length;
+        // Past the program's guard after a screen change, so that only the metrics decide.
+        await h.waitOutPressGuard(page);
         await page.touchscreen.tap(target.x + target.width / 2, target.y + target.height / 2);
         if (lands) {
           await waitForScreen(page, `${now} feedback`);

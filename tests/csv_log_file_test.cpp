@@ -1,0 +1,242 @@
+// The durable CSV log file on the real file system: a new row never glued to a torn last
+// line, rows the log refuses at the end of a run set aside in the per-user folder, and their
+// return at the next start, in order, before any new row, exactly once.
+#include "shared/csv_log_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "shared/shared_session_logger.h"
+#include "tests/engine_fixtures.h"
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = SetAsideReport::Outcome;
+
+const std::vector<std::string> COLUMNS = {"name", "value"};
+const std::string HEADER = "name,value\r\n";
+
+std::string row(int n) {
+  return "row" + std::to_string(n) + "," + std::to_string(n * 10) + "\r\n";
+}
+
+std::string read_bytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const fs::path& file, std::string_view bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class CsvLogSetAside : public ::testing::Test {
+ protected:
+  fs::path log_dir() const { return scratch.path() / "game" / "logs"; }
+  fs::path log_path() const { return log_dir() / "game_log.csv"; }
+  fs::path fallback_dir() const { return scratch.path() / "home" / "data"; }
+  fs::path fallback_path() const { return fallback_dir() / "game_log.csv"; }
+  // A regular file where the log's folder should be: even root cannot write there.
+  void block_log() { write_bytes(log_dir(), "in the way"); }
+  void unblock_log() { fs::remove(log_dir()); }
+  // The file as a new run of the program sees it.
+  CsvLogFile next_run() const { return CsvLogFile(log_path(), COLUMNS); }
+
+  test_support::ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST(CsvLogTornLine, NewRowStartsOnALineOfItsOwn) {
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"whole last line", HEADER + row(1), HEADER + row(1) + row(2)},
+      {"cut inside the last row", HEADER + "row1,1", HEADER + "row1,1\r\n" + row(2)},
+      {"cut between CR and LF", HEADER + "row1,10\r", HEADER + row(1) + row(2)},
+      {"header cut short", "name,va", "name,va\r\n" + row(2)},
+      {"line feed only", HEADER + "row1,10\n", HEADER + "row1,10\n" + row(2)},
+      {"empty file", "", row(2)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ScratchDir scratch;
+    CsvLogFile log(scratch.path() / "log.csv", COLUMNS);
+    write_bytes(log.path(), c.before);
+    ASSERT_TRUE(log.append(row(2)).ok);
+    EXPECT_EQ(read_bytes(log.path()), c.after);
+    // The next row follows without another break.
+    ASSERT_TRUE(log.append(row(3)).ok);
+    EXPECT_EQ(read_bytes(log.path()), c.after + row(3));
+  }
+}
+
+TEST(CsvLogTornLine, SessionRowAfterATornRowReadsBackWhole) {
+  test_support::ScratchDir scratch;
+  SessionLogger logger("torn", scratch.path());
+  const std::string header = csv_row({SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end()});
+  write_bytes(logger.log_file(), header + "torn,completed,2025-03-14T10:00:00,2025-03");
+  ASSERT_TRUE(logger.start("ko").ok);
+  logger.increment("correct_actions");
+  ASSERT_TRUE(logger.finish("stopped").ok);
+  const auto rows = engine_fixtures::read_csv(logger.log_file());
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].size(), 4u) << "the torn row stays as it was";
+  ASSERT_EQ(rows[2].size(), 12u);
+  EXPECT_EQ(rows[2][0], "torn");
+  EXPECT_EQ(rows[2][1], "stopped");
+  EXPECT_EQ(rows[2][7], "1");
+}
+
+TEST_F(CsvLogSetAside, RefusedRowsAreSetAsideAndComeBackInOrderOnce) {
+  block_log();
+  {
+    CsvLogFile log(log_path(), COLUMNS);
+    EXPECT_FALSE(log.append(row(1)).ok);
+    EXPECT_FALSE(log.append(row(2)).ok);
+    const SetAsideReport report = log.set_aside_pending(fallback_dir());
+    EXPECT_EQ(report.outcome, Outcome::set_aside);
+    EXPECT_EQ(report.log_file, log_path());
+    EXPECT_EQ(report.fallback_file, fallback_path());
+    EXPECT_NE(report.log_problem.find(log_dir().string()), std::string::npos) << report.log_problem;
+    // A CSV file of its own, which a spreadsheet opens as it is.
+    EXPECT_EQ(read_bytes(fallback_path()), HEADER + row(1) + row(2));
+  }
+  unblock_log();
+  {
+    CsvLogFile log = next_run();
+    ASSERT_TRUE(log.take_back_set_aside(fallback_dir()).ok);
+    EXPECT_EQ(read_bytes(log_path()), HEADER + row(1) + row(2));
+    EXPECT_FALSE(fs::exists(fallback_path())) << "removed once the rows are in the log";
+    ASSERT_TRUE(log.append(row(3)).ok);
+    EXPECT_TRUE(log.take_back_set_aside(fallback_dir()).ok);
+    EXPECT_EQ(log.set_aside_pending(fallback_dir()).outcome, Outcome::nothing_waiting);
+  }
+  CsvLogFile later = next_run();
+  EXPECT_TRUE(later.take_back_set_aside(fallback_dir()).ok);
+  EXPECT_EQ(read_bytes(log_path()), HEADER + row(1) + row(2) + row(3));
+  EXPECT_FALSE(fs::exists(fallback_path()));
+}
+
+TEST_F(CsvLogSetAside, SetAsideRowsWaitUntilTheLogTakesThemAndGoFirst) {
+  block_log();
+  {
+    CsvLogFile log(log_path(), COLUMNS);
+    log.append(row(1));
+    ASSERT_EQ(log.set_aside_pending(fallback_dir()).outcome, Outcome::set_aside);
+  }
+  {
+    // A run during which the log stays blocked: the set-aside rows stay where they are, and
+    // this run's row joins them after them, not twice.
+    CsvLogFile log = next_run();
+    const LogStatus taken = log.take_back_set_aside(fallback_dir());
+    EXPECT_FALSE(taken.ok);
+    EXPECT_EQ(read_bytes(fallback_path()), HEADER + row(1));
+    EXPECT_FALSE(log.append(row(2)).ok);
+    ASSERT_EQ(log.set_aside_pending(fallback_dir()).outcome, Outcome::set_aside);
+    EXPECT_EQ(read_bytes(fallback_path()), HEADER + row(1) + row(2));
+  }
+  {
+    // A run during which the log comes back: the first write puts the old rows first.
+    CsvLogFile log = next_run();
+    EXPECT_FALSE(log.take_back_set_aside(fallback_dir()).ok);
+    unblock_log();
+    ASSERT_TRUE(log.append(row(3)).ok);
+    EXPECT_EQ(read_bytes(log_path()), HEADER + row(1) + row(2) + row(3));
+    EXPECT_FALSE(fs::exists(fallback_path()));
+    EXPECT_EQ(log.set_aside_pending(fallback_dir()).outcome, Outcome::nothing_waiting);
+  }
+  EXPECT_EQ(read_bytes(log_path()), HEADER + row(1) + row(2) + row(3));
+}
+
+TEST_F(CsvLogSetAside, RowsWrittenByTheEndTouchNoFallback) {
+  CsvLogFile log(log_path(), COLUMNS);
+  EXPECT_EQ(log.set_aside_pending(fallback_dir()).outcome, Outcome::nothing_waiting);
+  block_log();
+  EXPECT_FALSE(log.append(row(1)).ok);
+  unblock_log();  // the folder is usable again by the time the program closes
+  EXPECT_EQ(log.set_aside_pending(fallback_dir()).outcome, Outcome::nothing_waiting);
+  EXPECT_EQ(read_bytes(log_path()), HEADER + row(1));
+  EXPECT_FALSE(fs::exists(fallback_dir()));
+}
+
+TEST_F(CsvLogSetAside, RowsAreLostOnlyWhenTheFallbackRefusesThemToo) {
+  struct Case {
+    const char* what;
+    std::function<std::optional<fs::path>(const fs::path& scratch)> folder;
+  };
+  const Case cases[] = {
+      {"no per-user folder", [](const fs::path&) { return std::optional<fs::path>(); }},
+      {"per-user folder blocked by a file",
+       [](const fs::path& scratch) {
+         write_bytes(scratch / "blocked", "in the way");
+         return std::optional<fs::path>(scratch / "blocked" / "data");
+       }},
+      {"per-user folder is the log's own folder",
+       [](const fs::path& scratch) { return std::optional<fs::path>(scratch / "game" / "logs"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_support::ScratchDir scratch;
+    const fs::path log_dir = scratch.path() / "game" / "logs";
+    // The log file is a directory: its folder exists, the file cannot be written.
+    fs::create_directories(log_dir / "game_log.csv");
+    CsvLogFile log(log_dir / "game_log.csv", COLUMNS);
+    EXPECT_FALSE(log.append(row(1)).ok);
+    const SetAsideReport report = log.set_aside_pending(c.folder(scratch.path()));
+    EXPECT_EQ(report.outcome, Outcome::lost);
+    EXPECT_FALSE(report.log_problem.empty());
+    EXPECT_FALSE(report.fallback_problem.empty());
+    EXPECT_TRUE(fs::is_directory(log_dir / "game_log.csv"));
+  }
+}
+
+TEST_F(CsvLogSetAside, LogInThePerUserFolderIsNeverTakenForItsOwnFallback) {
+  write_bytes(log_path(), HEADER + row(1));
+  CsvLogFile log(log_path(), COLUMNS);
+  EXPECT_TRUE(log.take_back_set_aside(log_dir()).ok);
+  EXPECT_EQ(read_bytes(log_path()), HEADER + row(1)) << "the log was moved into itself";
+  ASSERT_TRUE(log.append(row(2)).ok);
+  EXPECT_EQ(read_bytes(log_path()), HEADER + row(1) + row(2));
+}
+
+TEST_F(CsvLogSetAside, FallbackFileThatIsNotThisLogsIsLeftAlone) {
+  const std::string foreign = "other,columns\r\nx,y\r\n";
+  write_bytes(fallback_path(), foreign);
+  CsvLogFile log(log_path(), COLUMNS);
+  const LogStatus taken = log.take_back_set_aside(fallback_dir());
+  EXPECT_FALSE(taken.ok);
+  EXPECT_NE(taken.message.find(fallback_path().string()), std::string::npos) << taken.message;
+  EXPECT_EQ(read_bytes(fallback_path()), foreign);
+  EXPECT_FALSE(fs::exists(log_path()));
+  EXPECT_FALSE(log.has_pending());
+}
+
+TEST_F(CsvLogSetAside, CutShortFallbackStillGivesWholeRows) {
+  struct Case {
+    const char* what;
+    std::string fallback;
+    std::string log;
+  };
+  const Case cases[] = {
+      {"only the header", HEADER, ""},
+      {"last row cut short", HEADER + row(1) + "row2,2", HEADER + row(1) + "row2,2\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(scratch.path() / "game");
+    write_bytes(fallback_path(), c.fallback);
+    CsvLogFile log(log_path(), COLUMNS);
+    ASSERT_TRUE(log.take_back_set_aside(fallback_dir()).ok);
+    EXPECT_FALSE(fs::exists(fallback_path()));
+    EXPECT_EQ(fs::exists(log_path()) ? read_bytes(log_path()) : std::string(), c.log);
+  }
+}
