@@ -146,10 +146,8 @@ ChoiceGame::ChoiceGame(GameContent content, ClassSettings class_settings_in,
   screen = std::make_unique<Screen>(window.get(), settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT,
                                     palette("BACKGROUND"));
   SDL_SetWindowTitle(window.get(), std::string(class_settings.CAPTION).c_str());
-  // The game takes no text. With text input on, an input method in Hangul mode (the usual
-  // state on a Korean desktop) may take a key such as I as a letter of its own and the game
-  // never sees it; off, the input method is off for the window and every key arrives.
-  SDL_StopTextInput();
+  // The game takes no text; an input method in Hangul mode must not take its letter keys.
+  turn_text_input_off();
 
   language_manager = content.make_language_manager();
   level_manager = content.make_level_manager();
@@ -267,7 +265,7 @@ bool ChoiceGame::handle_events() {
         }
         // SDL turns the input method off only for the window that has the keyboard focus
         // (on Windows), and the focus may come after construction; say it again each time.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SDL_StopTextInput();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) turn_text_input_off();
         break;
       case SDL_MOUSEWHEEL:
         changed_ = true;

@@ -166,6 +166,11 @@ void apply_audio_driver_rule(std::string_view platform_id) {
   SDL_setenv("SDL_AUDIODRIVER", "pulseaudio", 0);
 }
 
+void turn_text_input_off(std::string_view platform_id) {
+  if (platform_id == "emscripten") return;
+  SDL_StopTextInput();
+}
+
 void setup_sdl_environment() {
 #ifdef _WIN32
   declare_dpi_aware();

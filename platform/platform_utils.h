@@ -76,6 +76,14 @@ void setup_sdl_environment();
 // On Linux (never in the browser build) sets SDL_AUDIODRIVER to "pulseaudio" when the
 // environment has no such variable; a present one, even empty, is left alone.
 void apply_audio_driver_rule(std::string_view platform_id);
+// Turns SDL's text input off, and with it the system's input method for the window that has
+// the keyboard, so that every key arrives as a key whatever mode the keyboard is in (a Korean
+// input method in Hangul mode would otherwise take I as a letter of its own); the game takes
+// no text. Call it once the window exists and again whenever it gets the keyboard. Does
+// nothing in the browser build: there SDL listens for keys on the whole page and, with text
+// input off, cancels every key it sees, which would stop the page's own links from opening
+// with Enter; and a browser keeps its input method off over a canvas, which takes no text.
+void turn_text_input_off(std::string_view platform_id = PLATFORM_ID);
 
 // --- Resources ----------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "platform/platform_utils.h"
 #include "tests/engine_fixtures.h"
 #include "tests/web_overlay_fixtures.h"
 
@@ -379,6 +380,20 @@ TEST(PressGuardDoubleClick, PageActionsChangeTheScreenLikeThePlayersOwn) {
         EXPECT_NE(seen(*g.game), before);
       }
     }
+  }
+}
+
+TEST(TextInput, IsTurnedOffOnTheDesktopOnly) {
+  test_support::ensure_sdl();
+  struct Case {
+    std::string_view platform_id;
+    bool stays_on;
+  };
+  for (const Case c : {Case{"linux", false}, Case{"win32", false}, Case{"darwin", false},
+                       Case{"emscripten", true}}) {
+    SDL_StartTextInput();
+    turn_text_input_off(c.platform_id);
+    EXPECT_EQ(SDL_IsTextInputActive() == SDL_TRUE, c.stays_on) << c.platform_id;
   }
 }
 
