@@ -15,14 +15,15 @@ fallback="$XDG_DATA_HOME/nubello/session_logs/orbela_75_theory_of_mind_sessions.
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Starts the program and waits (up to `window_wait` tenths of a second, default 100) for its
-# window captioned 누벨로, then gives it the keyboard focus.
+# Starts the program and waits (up to `window_wait` tenths of a second, default 300, as a
+# loaded machine may take many seconds to start it) for its window captioned 누벨로, then
+# gives it the keyboard focus.
 start_game() {
   "${launcher[@]}" "$work/nubello" >"$work/stdout.txt" 2>"$work/stderr.txt" &
   game_pid=$!
   window=""
   local info=""
-  for _ in $(seq 1 "${window_wait:-100}"); do
+  for _ in $(seq 1 "${window_wait:-300}"); do
     window=$(xdotool search --class nubello 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && info=$(xwininfo -id "$window" 2>/dev/null || true)
     [[ "$info" == *'"누벨로"'* ]] && break
