@@ -6,7 +6,12 @@
 # per-user folder lies in the scratch folder too, so a run never touches the real home).
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+game_pid=""
+game_running=0
+# A failed check leaves the program running: it goes with the scratch folder, so that no game
+# outlives its test and keeps a core busy.
+stop_game() { [ "$game_running" -eq 0 ] || kill -9 "$game_pid" 2>/dev/null || true; }
+trap 'stop_game; rm -rf "$work"' EXIT
 cp "$program" "$work/nubello"
 log="$work/session_logs/orbela_75_theory_of_mind_sessions.csv"
 export XDG_DATA_HOME="$work/data"
@@ -21,6 +26,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 start_game() {
   "${launcher[@]}" "$work/nubello" >"$work/stdout.txt" 2>"$work/stderr.txt" &
   game_pid=$!
+  game_running=1
   window=""
   local info=""
   for _ in $(seq 1 "${window_wait:-300}"); do
@@ -40,6 +46,7 @@ close_game_with_status() {
   "$close_tool" "$window"
   game_status=0
   wait "$game_pid" || game_status=$?
+  game_running=0
 }
 
 # Closes the window and checks that the program ended with status 0.

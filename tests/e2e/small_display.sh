@@ -13,7 +13,7 @@ source "$(dirname "$0")/game_window.sh"
 if [ -n "$window_manager" ]; then
   "$window_manager" >/dev/null 2>&1 &
   manager_pid=$!
-  trap 'kill "$manager_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  trap 'kill "$manager_pid" 2>/dev/null || true; stop_game; rm -rf "$work"' EXIT
   sleep 1
 fi
 
