@@ -6,6 +6,12 @@
 #include <optional>
 #include <string>
 
+// How long, in milliseconds, the page keeps pointer presses off the canvas after a screen of
+// its own closed, and off its buttons after one of them acted: the time within which the
+// second click of a double-click arrives. web/page/page.js holds the same value (a unit test
+// keeps the two equal).
+inline constexpr int PAGE_PRESS_GUARD_MS = 300;
+
 // The hosting page contract.
 //
 // The page publishes two global objects; the program runs without either of them.
@@ -31,14 +37,42 @@
 //   setState(text)     receives the state record as one line of JSON, each time it differs
 //                      from the last one handed over; its result is ignored.
 //
-// Actions the page sends: "start" from its own start screen, "next" and "menu" from the
-// buttons of the result dialogs. Any other name, or one sent in a state where it does not
-// apply, is ignored.
+// Actions the page sends: "start" and "guide" from its own start screen (the game, and the
+// guide, which holds the notice that the game neither diagnoses nor treats dementia), "next"
+// and "menu" from the buttons of the result dialogs. Any other name, or one sent in a state
+// where it does not apply ("guide" applies on the start screen only), is ignored.
 //
 // What the program relies on: the page shows its start screen while `menuVisible` is set,
 // draws the status bar lines, every content block over the canvas at the block's rectangle
 // of the logical screen, the feedback text and the dialog with its buttons, and keeps
-// pointer presses away from the canvas while `blockPointer` is set.
+// pointer presses away from the canvas while `blockPointer` is set and for
+// PAGE_PRESS_GUARD_MS after it clears, so that the second click of a double-click on the
+// button that closed a screen cannot answer the question under it. A pointer press on a page
+// button within PAGE_PRESS_GUARD_MS after a page button acted does nothing, so a double-click
+// sends one action. A Space or Enter press that a page button took is the page's until the
+// key is released: none of its key events, auto-repeats included, reaches the program (SDL
+// listens for keys on the window), so a held key cannot act again in the game.
+//
+// The session log in the browser. The page mounts the browser's storage at the log folder
+// and loads it before the program starts. The program writes its files there with ordinary
+// file calls, then asks the page to keep them:
+//   `window.__quarnLogStore.save(directory)`  saves the files under `directory` (a failure
+//       is the page's to report). A file whose name ends in ".csv" is a log that only grows:
+//       the bytes this page appended since its last save are appended to the stored file
+//       (without their header line when the stored file already has one), so that any number
+//       of tabs of the game keep every row, in order; any other file is replaced whole. The
+//       page then brings its own copies up to date, keeping what the program wrote meanwhile.
+//   Without the store the files stay in the page's memory for this visit.
+// Functions the program exports for the page, callable between frames once it runs:
+//   `_nubello_page_closing()`   the page is being closed or reloaded (`pagehide`): a running
+//       session is finished as "stopped", its row appended and its save started, and the
+//       game returns to the start screen.
+//   `_nubello_session_record()` a pointer to one line of JSON (UTF-8, zero-terminated) while
+//       a session runs, else to "": {"file", "header", "row", "session"}, the log file, its
+//       header row, the session's row as if stopped at its last answer, and an identifier of
+//       the session unique within the run. The page keeps it in synchronous storage when it
+//       is hidden and after each answer; at the next start a session whose page died without
+//       closing is appended from it as that row, unless its own row reached the log.
 //
 // Failures: every failure of a call to the page (a missing object, a missing method, a
 // method that throws, a value of the wrong kind) is ignored. Without the metrics, presses

@@ -1,7 +1,7 @@
 // The browser side of the hosting page contract: reads `window.__quarnCanvasMetrics`, calls
-// `window.__quarnGameUi`, and writes files under a mounted directory back to the browser's
-// storage. Every call into the page is an EM_JS function whose body catches whatever the
-// page throws, so a missing, replaced or failing page never stops the frame loop.
+// `window.__quarnGameUi`, and asks the page's log store to keep written files in the
+// browser's storage. Every call into the page is an EM_JS function whose body catches
+// whatever the page throws, so a missing, replaced or failing page never stops the frame loop.
 #include <emscripten/emscripten.h>
 
 #include <array>
@@ -136,28 +136,20 @@ EM_JS(void, nubello_set_state, (const char* text, int length), {
   }
 });
 
-// Writes the browser-storage mounts back to the browser's storage when `directory` exists.
-// Requests that arrive while a write is under way are folded into one more write after it,
-// so the storage always ends up with the latest files. A failure is reported in one line.
+// Asks the page's log store to save the files under `directory` in the browser's storage.
+// Without a store the files stay in this page's memory only: writing the whole folder back
+// from here would overwrite what other tabs of the game saved meanwhile. A store that fails
+// is reported in one line.
 EM_JS(void, nubello_persist_files, (const char* directory), {
+  var store;
   try {
-    var path = UTF8ToString(directory);
-    if (typeof FS === "undefined" || !FS.analyzePath(path).exists) return;
-    var sync = Module["nubelloPersist"] || (Module["nubelloPersist"] = {running: false, again: false});
-    if (sync.running) {
-      sync.again = true;
-      return;
-    }
-    var run = function() {
-      sync.running = true;
-      sync.again = false;
-      FS.syncfs(false, function(error) {
-        sync.running = false;
-        if (error) err("session log: cannot save " + path + " in the browser: " + error);
-        if (sync.again) run();
-      });
-    };
-    run();
+    store = window.__quarnLogStore;
+  } catch (e) {
+    return;
+  }
+  if (store === null || typeof store !== "object") return;
+  try {
+    if (typeof store.save === "function") store.save(UTF8ToString(directory));
   } catch (e) {
     err("session log: cannot save files in the browser: " + e);
   }

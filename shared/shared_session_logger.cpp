@@ -61,6 +61,8 @@ LogStatus SessionLogger::start(std::string_view language) {
   metrics.clear();
   for (const std::string_view counter : SESSION_COUNTERS) metrics.emplace(counter, 0);
   metadata = {{"language", std::string(language)}};
+  last_change_at_ = started_at;
+  last_change_steady_ = started_steady;
   if (auto problem = create_directories_reporting(log_dir)) return failed(std::move(*problem));
   return {};
 }
@@ -68,22 +70,30 @@ LogStatus SessionLogger::start(std::string_view language) {
 void SessionLogger::increment(std::string_view key, long long amount) {
   if (!active) return;
   metrics[std::string(key)] += amount;
+  _note_change();
 }
 
 void SessionLogger::set_metric(std::string_view key, long long value) {
   if (!active) return;
   metrics[std::string(key)] = value;
+  _note_change();
 }
 
-std::vector<std::string> SessionLogger::_row_fields(std::string_view status) const {
+void SessionLogger::_note_change() {
+  last_change_at_ = clocks_.local_now();
+  last_change_steady_ = clocks_.steady_now();
+}
+
+std::vector<std::string> SessionLogger::_row_fields(
+    std::string_view status, LocalTime ended_at,
+    ElapsedClock::time_point ended_steady) const {
   using std::chrono::duration_cast;
   using std::chrono::seconds;
-  const LocalTime ended_at = clocks_.local_now();
   // The steady clock measures the duration, so neither a change of the wall clock nor sleep
   // during the session can distort it; the wall clock serves only if no steady start was
   // recorded. Both casts truncate toward zero.
   const long long duration =
-      started_steady ? duration_cast<seconds>(clocks_.steady_now() - *started_steady).count()
+      started_steady ? duration_cast<seconds>(ended_steady - *started_steady).count()
                      : duration_cast<seconds>(ended_at - *started_at).count();
 
   const auto language = metadata.find("language");
@@ -107,14 +117,21 @@ void SessionLogger::_reset() {
   started_steady.reset();
   metrics.clear();
   metadata.clear();
+  last_change_at_.reset();
+  last_change_steady_.reset();
 }
 
 LogStatus SessionLogger::finish(std::string_view status) {
   if (!active || !started_at) return {};
-  std::string row = csv_row(_row_fields(status));
+  std::string row = csv_row(_row_fields(status, clocks_.local_now(), clocks_.steady_now()));
   // The session is over whatever the disk does: its row now waits in the file's queue.
   _reset();
   return file().append(std::move(row));
+}
+
+std::optional<std::string> SessionLogger::row_at_last_change(std::string_view status) const {
+  if (!active || !started_at || !last_change_at_ || !last_change_steady_) return std::nullopt;
+  return csv_row(_row_fields(status, *last_change_at_, *last_change_steady_));
 }
 
 LogStatus SessionLogger::flush_pending() {

@@ -60,6 +60,10 @@ class SessionLogger {
   // disk before it returns. The logger is idle afterwards even when the write fails; the row
   // is then kept for later. While idle (or without a start time) it touches nothing.
   LogStatus finish(std::string_view status);
+  // The row `finish(status)` would append had the session ended at the last change of its
+  // counters (at its start when none changed yet), ended by CR LF; nullopt while idle. It
+  // touches nothing: a host that may die without finishing keeps it to recover the session.
+  std::optional<std::string> row_at_last_change(std::string_view status) const;
   // Writes the rows kept from failed writes, in order; ok and untouched when there are none.
   LogStatus flush_pending();
   // True while rows wait to be written.
@@ -81,10 +85,17 @@ class SessionLogger {
   std::map<std::string, std::string> metadata;
 
  private:
-  // The twelve fields of the running session's row, ended now.
-  std::vector<std::string> _row_fields(std::string_view status) const;
+  // The twelve fields of the running session's row, ended at `ended_at` (wall clock) and
+  // `ended_steady` (the clock the duration is measured with).
+  std::vector<std::string> _row_fields(std::string_view status, LocalTime ended_at,
+                                       ElapsedClock::time_point ended_steady) const;
+  // Notes now as the time of the last change of the counters.
+  void _note_change();
   void _reset();
 
   SessionClocks clocks_;
   CsvLogFile file_;
+  // When the counters last changed (the start until they do), on both clocks.
+  std::optional<LocalTime> last_change_at_;
+  std::optional<ElapsedClock::time_point> last_change_steady_;
 };

@@ -473,6 +473,67 @@ TEST_F(SessionLogCounters, StartingAgainDropsTheRunningSession) {
 
 // ---- Clocks --------------------------------------------------------------------------------
 
+// The row kept for a session whose host may die without finishing it: exactly the row that
+// finishing at the last change of the counters writes, and nothing on disk until then.
+TEST_F(SessionLogCounters, RowAtLastChangeIsTheRowFinishingAtThatMomentWrites) {
+  SessionLogger kept = make_logger();
+  EXPECT_EQ(kept.row_at_last_change("stopped"), std::nullopt) << "idle: no session to keep";
+
+  clock.set(at(2025y / 3 / 14, 9h), 1000ms);
+  kept.start("ko");
+  clock.set(at(2025y / 3 / 14, 9h + 40s), 41000ms);
+  EXPECT_EQ(kept.row_at_last_change("stopped"),
+            GAME_KEY + ",stopped,2025-03-14T09:00:00,2025-03-14T09:00:00,0,ko,0,0,0,0,0,0\r\n")
+      << "no counter changed yet: the session ends where it began";
+
+  // Changes at 9:01:05 (an answer: two counters) and then nothing for 20 minutes; the
+  // steady clock runs 2 s behind the wall clock, so the duration comes from it.
+  clock.set(at(2025y / 3 / 14, 9h + 1min + 5s), 63000ms);
+  kept.increment("wrong_actions");
+  kept.set_metric("score", 0);
+  clock.set(at(2025y / 3 / 14, 9h + 1min + 5s + 500ms), 63500ms);
+  kept.increment("correct_actions");
+  kept.set_metric("score", 1);
+  clock.set(at(2025y / 3 / 14, 9h + 21min), 1261000ms);
+  const std::optional<std::string> row = kept.row_at_last_change("stopped");
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(*row,
+            GAME_KEY + ",stopped,2025-03-14T09:00:00,2025-03-14T09:01:05,62,ko,0,1,1,0,0,1\r\n");
+  EXPECT_FALSE(fs::exists(kept.log_file())) << "keeping a row writes nothing";
+  EXPECT_TRUE(kept.active) << "nor does it end the session";
+
+  // The same session finished at the moment of its last change writes the same bytes.
+  SessionLogger finished = SessionLogger(GAME_KEY, scratch.path() / "other", clock.clocks());
+  clock.set(at(2025y / 3 / 14, 9h), 1000ms);
+  finished.start("ko");
+  clock.set(at(2025y / 3 / 14, 9h + 1min + 5s + 500ms), 63500ms);
+  finished.increment("correct_actions");
+  finished.increment("wrong_actions");
+  finished.set_metric("score", 1);
+  ASSERT_TRUE(finished.finish("stopped").ok);
+  EXPECT_EQ(read_bytes(finished.log_file()), HEADER + *row);
+
+  ASSERT_TRUE(kept.finish("stopped").ok);
+  EXPECT_EQ(kept.row_at_last_change("stopped"), std::nullopt) << "finished: nothing to keep";
+}
+
+TEST_F(SessionLogCounters, ChangesWhileIdleDoNotMoveTheLastChange) {
+  SessionLogger logger = make_logger();
+  clock.set(at(2025y / 3 / 14, 9h), 0ms);
+  logger.increment("correct_actions");  // idle: ignored
+  clock.set(at(2025y / 3 / 14, 9h + 10s), 10000ms);
+  logger.start("ko");
+  clock.set(at(2025y / 3 / 14, 9h + 30s), 30000ms);
+  logger.increment("correct_actions");
+  ASSERT_TRUE(logger.finish("completed").ok);
+  clock.set(at(2025y / 3 / 14, 9h + 50s), 50000ms);
+  logger.set_metric("score", 3);  // idle again: ignored
+  logger.start("ko");
+  EXPECT_EQ(logger.row_at_last_change("completed"),
+            GAME_KEY + ",completed,2025-03-14T09:00:50,2025-03-14T09:00:50,0,ko,0,0,0,0,0,0\r\n")
+      << "a new session starts with no change of its own";
+}
+
 TEST_F(SessionLogClock, TimestampsComeFromTheWallClockAndTheDurationFromTheSteadyOne) {
   struct Case {
     const char* what;

@@ -1,6 +1,7 @@
 // The page's actions: every action in every state of a real game (what changes, whether the
 // canvas gets the focus, which session rows are written), and the cases where one action's
-// side effects matter: totals, a leftover feedback countdown, the guide's scroll, next level.
+// side effects matter: totals, a leftover feedback countdown, the guide's scroll, next level,
+// the guide opened from the page's start screen.
 #include <gtest/gtest.h>
 
 #include "tests/web_overlay_fixtures.h"
@@ -22,7 +23,8 @@ struct Outcome {
 }  // namespace
 
 TEST(WebOverlayActions, EachActionInEachState) {
-  const std::optional<std::string> actions[] = {"start", "next", "menu", "restart", std::nullopt};
+  const std::optional<std::string> actions[] = {"start", "next",    "menu",
+                                                "guide", "restart", std::nullopt};
   const Outcome NOTHING_IN_MENU{GAME_STATES.MENU, false, {}};
   const Outcome NOTHING_IN_PLAYING{GAME_STATES.PLAYING, false, {}};
   const Outcome NOTHING_IN_FEEDBACK{GAME_STATES.FEEDBACK, false, {}};
@@ -31,27 +33,27 @@ TEST(WebOverlayActions, EachActionInEachState) {
   const Outcome NOTHING_IN_GUIDE{GAME_STATES.LICENSE, false, {}};
   struct Row {
     std::string_view state;
-    Outcome outcomes[5];  // in the order of `actions`
+    Outcome outcomes[6];  // in the order of `actions`
   };
   const Row rows[] = {
       {GAME_STATES.MENU,
-       {{GAME_STATES.PLAYING, true, {}}, NOTHING_IN_MENU, NOTHING_IN_MENU, NOTHING_IN_MENU,
-        NOTHING_IN_MENU}},
+       {{GAME_STATES.PLAYING, true, {}}, NOTHING_IN_MENU, NOTHING_IN_MENU,
+        {GAME_STATES.LICENSE, true, {}}, NOTHING_IN_MENU, NOTHING_IN_MENU}},
       {GAME_STATES.PLAYING,
        {NOTHING_IN_PLAYING, NOTHING_IN_PLAYING, NOTHING_IN_PLAYING, NOTHING_IN_PLAYING,
-        NOTHING_IN_PLAYING}},
+        NOTHING_IN_PLAYING, NOTHING_IN_PLAYING}},
       {GAME_STATES.FEEDBACK,
        {NOTHING_IN_FEEDBACK, NOTHING_IN_FEEDBACK, NOTHING_IN_FEEDBACK, NOTHING_IN_FEEDBACK,
-        NOTHING_IN_FEEDBACK}},
+        NOTHING_IN_FEEDBACK, NOTHING_IN_FEEDBACK}},
       {GAME_STATES.LEVEL_COMPLETE,
        {NOTHING_IN_LEVEL, {GAME_STATES.PLAYING, true, {}}, {GAME_STATES.MENU, true, {"stopped"}},
-        NOTHING_IN_LEVEL, NOTHING_IN_LEVEL}},
+        NOTHING_IN_LEVEL, NOTHING_IN_LEVEL, NOTHING_IN_LEVEL}},
       {GAME_STATES.GAME_COMPLETE,
        {NOTHING_IN_GAME, NOTHING_IN_GAME, {GAME_STATES.MENU, true, {}}, NOTHING_IN_GAME,
-        NOTHING_IN_GAME}},
+        NOTHING_IN_GAME, NOTHING_IN_GAME}},
       {GAME_STATES.LICENSE,
        {NOTHING_IN_GUIDE, NOTHING_IN_GUIDE, {GAME_STATES.MENU, true, {}}, NOTHING_IN_GUIDE,
-        NOTHING_IN_GUIDE}},
+        NOTHING_IN_GUIDE, NOTHING_IN_GUIDE}},
   };
   for (const Row& row : rows) {
     for (std::size_t index = 0; index < std::size(actions); ++index) {
@@ -197,4 +199,35 @@ TEST(WebOverlayActions, NextStartsTheFollowingLevelAtItsFirstQuestion) {
   EXPECT_EQ(game->total_score, 2);  // the totals run on across levels
   EXPECT_EQ(_build_payload(*game, overlay->capture).leftLines,
             (std::vector<std::string>{"단계 2", "문항 1 / 2"}));
+}
+
+// "guide" from the page's start screen opens the guide at its top, shows its dialog in the
+// same frame, and "menu" brings the start screen back; no session is started on the way.
+TEST(WebOverlayActions, GuideFromTheStartScreenOpensTheGuideAtItsTop) {
+  test_support::ScratchDir dir;
+  FakePage page;
+  auto game = make_web_game(dir.path(), two_short_levels());
+  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+  reach_state(*game, *overlay, GAME_STATES.LICENSE);
+  push_wheel(-5);
+  web_frame(*game, *overlay);
+  push_key(SDLK_ESCAPE);
+  web_frame(*game, *overlay);
+  ASSERT_EQ(game->state, GAME_STATES.MENU);
+  ASSERT_EQ(game->license_scroll_offset, 5) << "Esc leaves the guide where it was scrolled";
+
+  page.pending.push_back(text_value("guide"));
+  web_frame(*game, *overlay);
+  EXPECT_EQ(game->state, GAME_STATES.LICENSE);
+  EXPECT_EQ(game->license_scroll_offset, 0);
+  const StatePayload payload = _build_payload(*game, overlay->capture);
+  EXPECT_TRUE(payload.modalVisible);
+  EXPECT_EQ(payload.modalKicker, "GUIDE");
+  EXPECT_EQ(page.received.back(), encode_payload(payload));
+
+  page.pending.push_back(text_value("menu"));
+  web_frame(*game, *overlay);
+  EXPECT_EQ(game->state, GAME_STATES.MENU);
+  EXPECT_FALSE(game->session_active);
+  EXPECT_TRUE(session_rows(*game).empty());
 }

@@ -1,5 +1,5 @@
 // The browser overlay: the dialog records, the state payload and its one-line JSON text, the
-// page bridge with its de-duplicated hand-over, the capturing renderer, and the page's three
+// page bridge with its de-duplicated hand-over, the capturing renderer, and the page's four
 // actions. It changes one game object from outside and calls the page only through HostPage.
 #include "web/web_dom_overlay.h"
 
@@ -252,8 +252,9 @@ struct ActionRow {
   void (*effect)(ChoiceGame&);
 };
 
-constexpr std::array<ActionRow, 3> ACTION_TABLE = {{
+constexpr std::array<ActionRow, 4> ACTION_TABLE = {{
     {"start", {GAME_STATES.MENU, "", ""}, start_first_level},
+    {"guide", {GAME_STATES.MENU, "", ""}, _open_guide},
     {"next", {GAME_STATES.LEVEL_COMPLETE, "", ""}, _advance_level},
     {"menu", {GAME_STATES.LEVEL_COMPLETE, GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE}, _go_menu},
 }};
@@ -503,6 +504,37 @@ void _go_menu(ChoiceGame& game) {
 void _advance_level(ChoiceGame& game) {
   game.level_manager->next_level();
   game.start_level(game.level_manager->current_level);
+}
+
+void _open_guide(ChoiceGame& game) {
+  game.license_scroll_offset = 0;
+  game.state = GAME_STATES.LICENSE;
+}
+
+void _leave_for_page_exit(ChoiceGame& game) {
+  if (!game.session_active) return;
+  game._finish_session("stopped");
+  // Every state with a running session is one the start screen can be reached from; the
+  // session is already finished, so going there writes nothing more.
+  _go_menu(game);
+}
+
+std::string session_record_json(const ChoiceGame& game) {
+  const SessionLogger& logger = game.session_logger;
+  if (!game.session_active || !logger.started_at) return "";
+  const std::optional<std::string> row = logger.row_at_last_change("stopped");
+  if (!row) return "";
+  const std::vector<std::string> columns(SESSION_LOG_COLUMNS.begin(), SESSION_LOG_COLUMNS.end());
+  std::string out = "{\"file\": ";
+  out += json_string(logger.log_file().generic_string());
+  out += ", \"header\": ";
+  out += json_string(csv_row(columns));
+  out += ", \"row\": ";
+  out += json_string(*row);
+  out += ", \"session\": ";
+  out += json_string(std::to_string(logger.started_at->time_since_epoch().count()));
+  out += '}';
+  return out;
 }
 
 }  // namespace web_dom_overlay

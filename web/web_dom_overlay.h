@@ -1,7 +1,8 @@
 // The browser overlay: the bridge to the hosting page, the dialog records, the state
-// payload and its JSON text, the renderer captures, and the page's three actions. It wraps
-// one game object from outside; the engine's code is the same in both builds. Everything
-// here runs natively too, against a page the caller hands in, so it is tested natively.
+// payload and its JSON text, the renderer captures, the page's four actions, and what the
+// page keeps of a running session. It wraps one game object from outside; the engine's code
+// is the same in both builds. Everything here runs natively too, against a page the caller
+// hands in, so it is tested natively.
 #pragma once
 
 #include <memory>
@@ -153,5 +154,19 @@ void _handle_action(ChoiceGame& game, const std::optional<std::string>& action,
 void _reset_start_fields(ChoiceGame& game);
 void _go_menu(ChoiceGame& game);
 void _advance_level(ChoiceGame& game);
+// "guide" on the start screen: the guide, from its top.
+void _open_guide(ChoiceGame& game);
+
+// The page is being closed or reloaded: a running session is finished as "stopped" (its row
+// appended and its save started) and the game goes to the start screen, so a page the browser
+// keeps and shows again starts afresh. Without a running session nothing changes.
+void _leave_for_page_exit(ChoiceGame& game);
+
+// What the page keeps in its own storage while a session runs, so that a session whose page
+// dies unclosed can be recovered at the next start: one line of JSON with "file" (the log
+// file's path), "header" (its header row), "row" (the session's row as if stopped at its
+// last answer) and "session" (the session's start, unique within one run); "" while no
+// session runs.
+std::string session_record_json(const ChoiceGame& game);
 
 }  // namespace web_dom_overlay

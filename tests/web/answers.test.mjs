@@ -80,7 +80,7 @@ describe('answering questions', () => {
       assert.equal(dialog.focused, 'modal-primary', 'the dialog takes the keyboard focus');
       await h.screenshot(page, 'level-dialog');
 
-      await page.click('#modal-secondary');
+      await h.clickButton(page, '#modal-secondary');
       await h.waitForMenu(page);
       assert.equal((await h.shown(page)).focused, 'canvas', 'after the action the canvas has the focus');
 
@@ -123,7 +123,7 @@ describe('answering questions', () => {
       const point = h.toClient(await h.canvasRect(page), 200, 380);
       await h.waitOutPressGuard(page);
       await page.mouse.click(point.x, point.y);
-      await page.click('#modal-secondary');
+      await h.clickButton(page, '#modal-secondary');
       await h.waitForMenu(page);
       const rows = h.parseLog((await h.downloadLog(page)).text);
       assert.equal(rows.length, 1);
@@ -148,7 +148,7 @@ describe('the level dialog', () => {
         if (question < 4) await h.waitForQuestion(page, 1, question + 1);
       }
       await h.waitForModal(page, 'ROUND CLEAR');
-      await page.click('#modal-primary');
+      await h.clickButton(page, '#modal-primary');
       await h.waitForQuestion(page, 2, 1);
       const shown = await h.shown(page);
       assert.equal(shown.modal, false);

@@ -8,12 +8,14 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 export const LOGICAL_WIDTH = 1440;
+// The press guard, the same time in the page and in the program: pointer presses on a page
+// button within this time after one of them acted do nothing; the canvas takes none this long
+// after a screen of the page closed; and the program takes no press on the canvas this soon
+// after its own screen changed (the second click of a double-click). A test's press that is
+// to be judged on its own waits that long after the screen it presses on appeared.
+export const PRESS_GUARD_MS = 300;
 export const LOGICAL_HEIGHT = 900;
 export const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
-// The program takes no press on the canvas that comes within this time after its screen
-// changed (the second click of a double-click). A test's press that is to be judged on its
-// own waits that long after the screen it presses on appeared.
-export const PRESS_GUARD_MS = 300;
 export const LOG_COLUMNS = ['game', 'status', 'started_at', 'ended_at', 'duration_seconds',
   'language', 'levels_cleared', 'correct_actions', 'wrong_actions', 'hints_used', 'restarts',
   'score'];
@@ -174,13 +176,15 @@ export async function shown(page) {
   });
 }
 
-// Waits until the status bar shows question `question` of level `level` with no message.
+// Waits until the status bar shows question `question` of level `level` with no message,
+// and the canvas takes presses.
 export async function waitForQuestion(page, level, question) {
   await page.waitForFunction(([wantLevel, wantQuestion]) => {
     const left = [...document.getElementById('hud-left').children].map((node) => node.textContent);
     return !document.getElementById('hud').hidden && left[0] === `단계 ${wantLevel}` &&
       left[1] === `문항 ${wantQuestion} / 4` && document.getElementById('toast').textContent === '' &&
-      document.querySelectorAll('#blocks .block').length === 5;
+      document.querySelectorAll('#blocks .block').length === 5 &&
+      !document.getElementById('canvas').classList.contains('blocked');
   }, [level, question]);
 }
 
@@ -204,9 +208,26 @@ export async function waitOutPressGuard(page) {
   await page.waitForTimeout(PRESS_GUARD_MS + 100);
 }
 
+// When each page last had one of its buttons clicked through clickButton.
+const lastButtonClick = new WeakMap();
+
+// Clicks a page button as a person would: not within the press guard of the last button
+// clicked on this page, which the page would take for the second click of a double-click.
+export async function clickButton(page, selector, options = {}) {
+  const since = Date.now() - (lastButtonClick.get(page) ?? -Infinity);
+  if (since < PRESS_GUARD_MS + 50) await page.waitForTimeout(PRESS_GUARD_MS + 50 - since);
+  await page.click(selector, options);
+  lastButtonClick.set(page, Date.now());
+}
+
+// Waits until the page lets pointer presses through to the canvas.
+export async function waitForCanvasPresses(page) {
+  await page.waitForFunction(() => !document.getElementById('canvas').classList.contains('blocked'));
+}
+
 // Starts a game with the page's start button and waits for its first question.
 export async function startFromPage(page) {
-  await page.click('#start-button');
+  await clickButton(page, '#start-button');
   await waitForQuestion(page, 1, 1);
 }
 
@@ -249,7 +270,7 @@ export async function canvasPixels(page, points) {
 
 // Presses the page's download button and gives the downloaded log's text.
 export async function downloadLog(page) {
-  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#download-button')]);
+  const [download] = await Promise.all([page.waitForEvent('download'), clickButton(page, '#download-button')]);
   const file = await download.path();
   return { name: download.suggestedFilename(), text: fs.readFileSync(file, 'utf8') };
 }
@@ -267,4 +288,73 @@ export function parseLog(text) {
 
 export async function screenshot(page, name) {
   await page.screenshot({ path: path.join(screenshotDir(), `${name}.png`) });
+}
+
+// Puts a counter in front of the page's consumeAction: every action the program takes from
+// now on is listed in window.__actionsTaken, and every call (one per frame) counted.
+export async function countActions(page) {
+  await page.evaluate(() => {
+    const ui = window.__quarnGameUi;
+    const consume = ui.consumeAction.bind(ui);
+    window.__actionsTaken = [];
+    window.__framesSeen = 0;
+    ui.consumeAction = () => {
+      window.__framesSeen += 1;
+      const action = consume();
+      if (action) window.__actionsTaken.push(action);
+      return action;
+    };
+  });
+}
+
+export async function actionsTaken(page) {
+  return page.evaluate(() => window.__actionsTaken);
+}
+
+// Waits until the program has run `frames` more frames (needs countActions).
+export async function waitFrames(page, frames) {
+  const seen = await page.evaluate(() => window.__framesSeen);
+  await page.waitForFunction((target) => window.__framesSeen >= target, seen + frames);
+}
+
+// The files the browser's storage holds for the log folder: path -> text, read straight from
+// IndexedDB as a reload would find them.
+export async function storedFiles(page) {
+  return page.evaluate(async () => {
+    const files = {};
+    for (const info of await indexedDB.databases()) {
+      const db = await new Promise((resolve, reject) => {
+        const request = indexedDB.open(info.name);
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error);
+      });
+      try {
+        for (const storeName of db.objectStoreNames) {
+          const entries = await new Promise((resolve, reject) => {
+            const store = db.transaction(storeName, 'readonly').objectStore(storeName);
+            const keys = store.getAllKeys();
+            const values = store.getAll();
+            values.onsuccess = () => resolve(keys.result.map((key, index) => [key, values.result[index]]));
+            values.onerror = () => reject(values.error);
+          });
+          for (const [key, value] of entries) {
+            if (value && value.contents) files[String(key)] = new TextDecoder().decode(value.contents);
+          }
+        }
+      } finally {
+        db.close();
+      }
+    }
+    return files;
+  });
+}
+
+// The stored session log's text once it holds `rows` rows (polled frame by frame).
+export async function waitUntilStored(page, rows) {
+  for (;;) {
+    const files = await storedFiles(page);
+    const key = Object.keys(files).find((name) => name.endsWith('/' + LOG_NAME));
+    if (key && parseLog(files[key]).length === rows) return files[key];
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+  }
 }

@@ -183,7 +183,7 @@ describe('reading and keyboard use', () => {
         return modal.scrollHeight <= modal.clientHeight;
       }), 'the whole guide, its button included, fits the dialog without scrolling');
       await h.screenshot(page, 'guide');
-      await page.click('#modal-primary');
+      await h.clickButton(page, '#modal-primary');
       await h.waitForMenu(page);
       assert.equal((await h.shown(page)).focused, 'canvas');
       // The guide's scroll position and state are reset: it opens again at once.

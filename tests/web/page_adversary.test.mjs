@@ -123,12 +123,12 @@ function installAdversary() {
 
 // Names that are no action in any state, whatever their case, spacing or encoding.
 const UNKNOWN_NAMES = ['', 'Start', 'START', ' start', 'start ', 'next\n', 'menu\u200b', 'quit',
-  'restart', 'license', 'guide', 'true', '1', 'constructor', '__proto__', 'toString', '시작',
+  'restart', 'license', 'Guide', 'guide ', 'true', '1', 'constructor', '__proto__', 'toString', '시작',
   'startnext', 'menu'.repeat(1000)];
-const ACTIONS = ['start', 'next', 'menu'];
+const ACTIONS = ['start', 'guide', 'next', 'menu'];
 // The actions that apply, by screen kind; every other one must change nothing.
 const APPLIES = {
-  menu: ['start'],
+  menu: ['start', 'guide'],
   question: [],
   feedback: [],
   'dialog ROUND CLEAR': ['next', 'menu'],
@@ -207,7 +207,7 @@ describe('a game interface that misbehaves', () => {
 
       // The page's own start button still works through methods that throw after doing
       // their work: the state arrives, focus goes to the canvas, and the keys answer.
-      await page.click('#start-button');
+      await h.clickButton(page, '#start-button');
       await waitForScreen(page, question(1, 1));
       await page.keyboard.press('Space');
       await waitForScreen(page, `${question(1, 1)} feedback`);
@@ -253,7 +253,7 @@ describe('a game interface that misbehaves', () => {
           await waitForScreen(page, `${answering} feedback`);
           if (answered % 4 === 0) {
             await waitForScreen(page, 'dialog ROUND CLEAR');
-            await page.click('#modal-primary');
+            await h.clickButton(page, '#modal-primary');
           }
         }
         await waitForScreen(page, now());
@@ -290,11 +290,11 @@ describe('actions where they do not apply', () => {
       await waitForScreen(page, 'dialog GUIDE');
       expected.push('dialog GUIDE');
       assert.deepEqual(await feed(page, spam('dialog GUIDE')), []);
-      await page.click('#modal-primary');
+      await h.clickButton(page, '#modal-primary');
       await waitForScreen(page, 'menu');
       expected.push('menu');
 
-      await page.click('#start-button');
+      await h.clickButton(page, '#start-button');
       let right = 0;
       for (let level = 1; level <= 20; level += 1) {
         for (let number = 1; number <= 4; number += 1) {
@@ -308,13 +308,13 @@ describe('actions where they do not apply', () => {
           await waitForScreen(page, 'dialog ROUND CLEAR');
           expected.push('dialog ROUND CLEAR');
           if (level === 1) assert.deepEqual(await feed(page, spam('dialog ROUND CLEAR')), []);
-          await page.click('#modal-primary');
+          await h.clickButton(page, '#modal-primary');
         }
       }
       await waitForScreen(page, 'dialog COMPLETE');
       expected.push('dialog COMPLETE');
       assert.deepEqual(await feed(page, spam('dialog COMPLETE')), []);
-      await page.click('#modal-primary');
+      await h.clickButton(page, '#modal-primary');
       await waitForScreen(page, 'menu');
       expected.push('menu');
       assert.deepEqual(await feed(page, spam('menu')), []);
@@ -410,6 +410,7 @@ describe('canvas metrics the program cannot use', () => {
         await waitForScreen(page, now);
         const boxes = await h.blockBoxes(page);
         const target = boxes[1 + (answered % 4)].client;
+        await h.waitForCanvasPresses(page);
         await page.evaluate(installMetrics, name);
         const from = (await adversary(page)).screens.length;
         // Past the program's guard after a screen change, so that only the metrics decide.
@@ -426,7 +427,7 @@ describe('canvas metrics the program cannot use', () => {
         await page.evaluate(installMetrics, 'the page\'s own');
         if (lands && answered % 4 === 0) {
           await waitForScreen(page, 'dialog ROUND CLEAR');
-          await page.click('#modal-primary');
+          await h.clickButton(page, '#modal-primary');
         }
       }
       await waitForScreen(page, question(Math.floor(answered / 4) + 1, (answered % 4) + 1));

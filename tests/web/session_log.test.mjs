@@ -63,7 +63,7 @@ describe('the session log in the browser', () => {
       const downloads = [];
       page.on('download', (download) => downloads.push(download));
       await h.openGame(page, server.url);
-      await page.click('#download-button');
+      await h.clickButton(page, '#download-button');
       await page.waitForFunction(() => document.getElementById('download-message').textContent !== '');
       assert.equal(await page.textContent('#download-message'),
         '아직 저장된 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.');

@@ -1,7 +1,8 @@
 // The hosting page's script: publishes the canvas metrics and the game interface the
 // program calls, draws the program's state over the canvas, queues the presses of the
-// page's own buttons as actions, keeps the session log in the browser's storage, and loads
-// the program with visible progress and a plain message when loading fails.
+// page's own buttons as actions (a double-click acting once, a held key never reaching the
+// game), keeps the session log in the browser's storage through log_store.js, and loads the
+// program with visible progress and a plain message when loading fails.
 'use strict';
 
 (function () {
@@ -17,6 +18,11 @@
   const PROGRAM_FAILURE_PREFIX = '누벨로:';
   // Presses kept for the program at most; older ones go first if it stops taking them.
   const MAX_PENDING_ACTIONS = 16;
+  // Milliseconds within which the second click of a double-click arrives: pointer presses stay
+  // off the canvas this long after a screen of the page closed, and off the page's buttons
+  // this long after one of them acted. The program's PAGE_PRESS_GUARD_MS (platform/host_page.h)
+  // holds the same value, and a unit test keeps the two equal.
+  const PRESS_GUARD_MS = 300;
   const TEXTS = {
     loading: '게임을 불러오는 중입니다…',
     preparing: '게임을 준비하는 중입니다…',
@@ -59,6 +65,7 @@
     toast: byId('toast'),
     menu: byId('menu'),
     startButton: byId('start-button'),
+    guideButton: byId('guide-button'),
     downloadButton: byId('download-button'),
     downloadMessage: byId('download-message'),
     modalBackdrop: byId('modal-backdrop'),
@@ -224,6 +231,22 @@
     setText(button, used ? label : '');
   }
 
+  // The canvas takes no pointer press while the page shows a screen of its own over it, nor
+  // for PRESS_GUARD_MS after that screen closed: the second click of a double-click on
+  // 시작하기 or 다음 단계 would otherwise answer the question that appears under the button.
+  let stateBlocksCanvas = true;
+  let canvasGuardTimer = 0;
+  function blockCanvas(blocked) {
+    if (blocked === stateBlocksCanvas) return;
+    stateBlocksCanvas = blocked;
+    clearTimeout(canvasGuardTimer);
+    if (blocked) {
+      canvas.classList.add('blocked');
+      return;
+    }
+    canvasGuardTimer = setTimeout(() => canvas.classList.toggle('blocked', stateBlocksCanvas), PRESS_GUARD_MS);
+  }
+
   // Moves the focus to the canvas when it sits inside a part of the page that is going away,
   // so the keyboard keeps reaching the game.
   function keepFocusOut(container) {
@@ -234,6 +257,8 @@
     const firstState = !stateSeen;
     stateSeen = true;
     ui.loading.hidden = true;
+    const hudWasVisible = !ui.hud.hidden;
+    const toastWasShown = ui.toast.textContent !== '';
 
     const menuVisible = state.menuVisible === true;
     if (!menuVisible) keepFocusOut(ui.menu);
@@ -267,18 +292,48 @@
       if (first) first.focus({ preventScroll: true });
     }
 
-    canvas.classList.toggle('blocked', state.blockPointer === true);
+    blockCanvas(state.blockPointer === true);
     if (firstState && menuVisible) ui.startButton.focus({ preventScroll: true });
+    // A game has begun, or a question was answered: the record of the running session,
+    // kept in case the page dies, is brought up to date once the program's frame is over.
+    if ((!ui.hud.hidden && !hudWasVisible) || (ui.toast.textContent !== '' && !toastWasShown)) {
+      queueMicrotask(() => logStore.keep());
+    }
   }
 
-  // A page button's Space or Enter belongs to the button: the game, which listens for keys
-  // on the window (and cancels the key press that would activate the button), never sees it.
-  function keepKeysOnButton(event) {
-    if (event.key === ' ' || event.key === 'Enter') event.stopPropagation();
+  // A page button's Space or Enter belongs to the button until the key is released: the
+  // game, which listens for keys on the window (and would cancel the key press that activates
+  // the button), sees none of its events. Held down, the key's repeats would otherwise reach
+  // the game as a new press once the button's action moved the focus to the canvas (holding
+  // Enter on 시작하기 would answer the first question), and would press the button again.
+  const heldKeys = new Set();
+  const keyName = (event) => event.code || event.key;
+  const isButtonKey = (event) => event.key === ' ' || event.key === 'Enter';
+  window.addEventListener('keydown', (event) => {
+    const name = keyName(event);
+    if (heldKeys.has(name)) {
+      if (event.repeat) {
+        event.stopImmediatePropagation();
+        event.preventDefault();
+        return;
+      }
+      // A fresh press: the release went unseen (the window lost the focus meanwhile).
+      heldKeys.delete(name);
+    }
+    if (isButtonKey(event) && event.target instanceof HTMLButtonElement) {
+      heldKeys.add(name);
+      event.stopImmediatePropagation();
+    }
+  }, true);
+  for (const type of ['keypress', 'keyup']) {
+    window.addEventListener(type, (event) => {
+      const name = keyName(event);
+      if (!heldKeys.has(name)) return;
+      event.stopImmediatePropagation();
+      if (type === 'keyup') heldKeys.delete(name);
+    }, true);
   }
-  for (const button of document.querySelectorAll('button')) {
-    for (const type of ['keydown', 'keypress', 'keyup']) button.addEventListener(type, keepKeysOnButton);
-  }
+  window.addEventListener('blur', () => heldKeys.clear());
 
   // Tab moves the keyboard focus among the page's controls; while a dialog is open it stays
   // among the dialog's own. The game has no use for Tab, and would cancel it if it reached
@@ -302,10 +357,29 @@
     });
   }
 
-  ui.startButton.addEventListener('click', () => sendAction('start'));
-  ui.modalPrimary.addEventListener('click', () => sendAction(ui.modalPrimary.dataset.action));
-  ui.modalSecondary.addEventListener('click', () => sendAction(ui.modalSecondary.dataset.action));
-  ui.reloadButton.addEventListener('click', () => window.location.reload());
+  // A page button acts on a click, but a pointer press within PRESS_GUARD_MS after any page
+  // button acted does nothing, nor does the second click of a double-click as the system
+  // counts it: a double-click acts once, even when its second click lands on a button of the
+  // screen the first one opened. Keys are deliberate and always act. After a button of the
+  // start screen, the keyboard focus is on 시작하기 again, so Space and Enter start the game
+  // as the screen says.
+  let buttonsQuietUntil = -Infinity;
+  function onPress(button, act) {
+    button.addEventListener('click', (event) => {
+      const byPointer = event.detail > 0;
+      if (byPointer && (event.detail > 1 || performance.now() < buttonsQuietUntil)) return;
+      buttonsQuietUntil = performance.now() + PRESS_GUARD_MS;
+      act();
+      if (ui.menu.contains(button) && !ui.menu.hidden && ui.modalBackdrop.hidden) {
+        ui.startButton.focus({ preventScroll: true });
+      }
+    });
+  }
+  onPress(ui.startButton, () => sendAction('start'));
+  onPress(ui.guideButton, () => sendAction('guide'));
+  onPress(ui.modalPrimary, () => sendAction(ui.modalPrimary.dataset.action));
+  onPress(ui.modalSecondary, () => sendAction(ui.modalSecondary.dataset.action));
+  onPress(ui.reloadButton, () => window.location.reload());
 
   // --- The session log ---------------------------------------------------------------------
 
@@ -341,25 +415,36 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
     ui.downloadMessage.textContent = TEXTS.logDownloaded;
   }
-  ui.downloadButton.addEventListener('click', downloadLog);
+  onPress(ui.downloadButton, downloadLog);
 
-  // Mounts the browser's storage at the log folder and reads what earlier visits saved,
-  // before the program starts. Without storage the log stays in memory for this visit.
-  function mountSessionLogs(module) {
-    const fs = module.FS;
-    try {
-      if (!fs.analyzePath(LOG_DIR).exists) fs.mkdir(LOG_DIR);
-      fs.mount(fs.filesystems.IDBFS, {}, LOG_DIR);
-    } catch (error) {
-      console.error('session log: cannot use browser storage: ' + error);
-      return;
-    }
-    module.addRunDependency('session-logs');
-    fs.syncfs(true, (error) => {
-      if (error) console.error('session log: cannot read browser storage: ' + error);
-      module.removeRunDependency('session-logs');
-    });
-  }
+  // The program's log folder in the browser's storage, merged with other tabs' rows.
+  const logStore = window.createNubelloLogStore({
+    dir: LOG_DIR,
+    program: {
+      // The running session's record, or null; throws when the program cannot say.
+      record() {
+        if (!runtimeReady || failed) throw new Error('the program is not running');
+        const text = window.Module.UTF8ToString(window.Module._nubello_session_record());
+        return text === '' ? null : JSON.parse(text);
+      },
+    },
+    report: (text) => console.error(text),
+  });
+  // The program asks for its files to be kept after it writes them; the save runs once the
+  // program's frame is over.
+  window.__quarnLogStore = { save: () => queueMicrotask(() => logStore.save()) };
+
+  // Closing or reloading the page ends a running session as "stopped" and starts its save.
+  window.addEventListener('pagehide', () => {
+    if (!runtimeReady || failed) return;
+    logStore.pageClosing(() => window.Module._nubello_page_closing());
+  });
+  // Hiding the page (another tab, the home screen) leaves the session running, but keeps its
+  // record and saves, since a hidden page may be ended without closing; shown again, the page
+  // takes in what other tabs saved meanwhile.
+  document.addEventListener('visibilitychange', () => {
+    if (runtimeReady && !failed) logStore.save();
+  });
 
   // --- Loading ---------------------------------------------------------------------------
 
@@ -424,7 +509,7 @@
         ui.loadingText.textContent = TEXTS.preparing;
       }
     },
-    preRun: [mountSessionLogs],
+    preRun: [(module) => logStore.mount(module)],
     onRuntimeInitialized() {
       runtimeReady = true;
     },
