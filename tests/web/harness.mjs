@@ -211,12 +211,14 @@ export async function waitOutPressGuard(page) {
 // When each page last had one of its buttons clicked through clickButton.
 const lastButtonClick = new WeakMap();
 
-// Clicks a page button as a person would: not within the press guard of the last button
-// clicked on this page, which the page would take for the second click of a double-click.
-export async function clickButton(page, selector, options = {}) {
+// Clicks a page button as a person would (with the finger when `tap` is set): not within the
+// press guard of the last button pressed on this page, which the page would take for the
+// second click of a double-click.
+export async function clickButton(page, selector, { tap = false } = {}) {
   const since = Date.now() - (lastButtonClick.get(page) ?? -Infinity);
   if (since < PRESS_GUARD_MS + 50) await page.waitForTimeout(PRESS_GUARD_MS + 50 - since);
-  await page.click(selector, options);
+  if (tap) await page.tap(selector);
+  else await page.click(selector);
   lastButtonClick.set(page, Date.now());
 }
 

@@ -274,8 +274,7 @@ describe('the page\'s start screen', () => {
         'the two buttons do not overlap');
 
       for (const press of ['mouse', 'finger']) {
-        if (press === 'mouse') await h.clickButton(page, '#guide-button');
-        else await page.tap('#guide-button');
+        await h.clickButton(page, '#guide-button', { tap: press === 'finger' });
         await h.waitForModal(page, 'GUIDE');
         const shown = await h.shown(page);
         assert.equal(shown.title, '게임 안내');
@@ -286,9 +285,8 @@ describe('the page\'s start screen', () => {
           return modal.scrollHeight <= modal.clientHeight;
         }), 'the whole guide fits its dialog');
         if (press === 'mouse') await h.screenshot(page, 'guide-from-start-screen');
-        await h.clickButton(page, '#modal-primary');
+        await h.clickButton(page, '#modal-primary', { tap: press === 'finger' });
         await h.waitForMenu(page);
-        await page.waitForTimeout(h.PRESS_GUARD_MS + 50);
       }
     } finally {
       await browser.close();
