@@ -87,8 +87,9 @@ TEST(WebOverlayPageExit, EndsARunningSessionOnceAsStoppedAndShowsTheStartScreen)
     _leave_for_page_exit(*game);  // the page may report its closing twice
 
     const std::vector<std::string> after = session_statuses(*game);
-    EXPECT_EQ(std::vector<std::string>(after.begin() + static_cast<long>(before.size()), after.end()),
-              c.new_rows);
+    EXPECT_EQ(
+        std::vector<std::string>(after.begin() + static_cast<long>(before.size()), after.end()),
+        c.new_rows);
     EXPECT_EQ(game->state, c.state_after);
     EXPECT_FALSE(game->session_active);
     web_frame(*game, *overlay);
@@ -121,7 +122,8 @@ TEST(WebOverlayPageExit, TheStoppedRowCountsTheAnswersGiven) {
 }
 
 TEST(WebOverlaySessionRecord, IsEmptyWhileNoSessionRuns) {
-  for (const std::string_view state : {GAME_STATES.MENU, GAME_STATES.LICENSE, GAME_STATES.GAME_COMPLETE}) {
+  for (const std::string_view state :
+       {GAME_STATES.MENU, GAME_STATES.LICENSE, GAME_STATES.GAME_COMPLETE}) {
     SCOPED_TRACE(std::string(state));
     test_support::ScratchDir dir;
     FakePage page;

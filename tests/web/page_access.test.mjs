@@ -133,10 +133,10 @@ describe('reading and keyboard use', () => {
     const { page } = browser;
     try {
       await h.openGame(page, server.url);
-      const order = await tabOrder(page, 4);
-      assert.ok(order.includes('start-button') && order.includes('download-button'),
+      const order = await tabOrder(page, 5);
+      assert.ok(['start-button', 'guide-button', 'download-button'].every((id) => order.includes(id)),
         `the start screen's buttons are in the tab order: ${order}`);
-      for (const id of ['start-button', 'download-button']) {
+      for (const id of ['start-button', 'guide-button', 'download-button']) {
         await page.focus(`#${id}`);
         const outline = await page.evaluate(FOCUS_OUTLINE);
         assert.equal(outline.id, id);

@@ -245,4 +245,54 @@ describe('two tabs of one browser profile', () => {
       assert.equal(await logInPage(first), stored);
     });
   });
+
+  // What the program may keep beside the session log: another log that only grows (merged the
+  // same way, its header once) and a file it rewrites (the last tab to save it wins). The
+  // files are written here as the program writes them, then the page is asked to save.
+  test('another log in the folder is merged the same way, and any other file replaced whole', async () => {
+    await withProfile(async (context, first) => {
+      const second = await openPage(context);
+      const LOG = '/session_logs/trials.csv';
+      const REPORT = '/session_logs/report.html';
+      // Appends `text` to the file, or replaces it; a log the program creates starts with its
+      // header (`header`), and later appends are rows alone.
+      const write = (page, path, text, { append = false, header = '' } = {}) =>
+        page.evaluate(([file, added, appending, firstLine]) => {
+          const fs = window.Module.FS;
+          const exists = fs.analyzePath(file).exists;
+          const before = appending && exists ? fs.readFile(file) : new Uint8Array(0);
+          const bytes = new TextEncoder().encode((exists ? '' : firstLine) + added);
+          const all = new Uint8Array(before.length + bytes.length);
+          all.set(before);
+          all.set(bytes, before.length);
+          fs.writeFile(file, all);
+          window.__quarnLogStore.save('/session_logs');
+        }, [path, text, append, header]);
+      const appendRow = (page, row) => write(page, LOG, row + '\r\n', { append: true, header: 'name,value\r\n' });
+      const storedAs = async (page, path, want) => {
+        for (;;) {
+          if ((await h.storedFiles(page))[path] === want) return;
+          await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+        }
+      };
+
+      const rows = [];
+      for (const [page, row] of [[first, 'first,1'], [second, 'second,1'], [first, 'first,2'], [second, 'second,2']]) {
+        await appendRow(page, row);
+        rows.push(row);
+        await storedAs(page, LOG, 'name,value\r\n' + rows.map((line) => line + '\r\n').join(''));
+      }
+      await write(first, REPORT, '<p>first</p>');
+      await storedAs(first, REPORT, '<p>first</p>');
+      await write(second, REPORT, '<p>second</p>');
+      await storedAs(second, REPORT, '<p>second</p>');
+      // The first tab's copy, unchanged since its save, takes the newer one.
+      await first.waitForFunction((file) => new TextDecoder().decode(window.Module.FS.readFile(file)) === '<p>second</p>',
+        REPORT);
+      const third = await openPage(context);
+      assert.equal(await third.evaluate((file) => new TextDecoder().decode(window.Module.FS.readFile(file)), LOG),
+        'name,value\r\nfirst,1\r\nsecond,1\r\nfirst,2\r\nsecond,2\r\n');
+      await assertNothingKept(third);
+    });
+  });
 });
