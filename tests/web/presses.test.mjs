@@ -234,6 +234,47 @@ describe('a key held down on a page button acts once and never reaches the game'
   }
 });
 
+// The other way round: Enter held on the canvas answers the last question of a level, and
+// its repeats reach the dialog that opens meanwhile, whose button has the focus.
+test('Enter held from the last answer into the level dialog presses no dialog button', async () => {
+  const browser = await h.openContext();
+  const { page } = browser;
+  try {
+    await h.openGame(page, server.url);
+    await h.startFromPage(page);
+    for (let question = 1; question <= 3; question += 1) {
+      await page.keyboard.press('Enter');
+      await h.waitForToast(page);
+      await h.waitForQuestion(page, 1, question + 1);
+    }
+    await h.countActions(page);
+    await page.keyboard.down('Enter');
+    await h.waitForToast(page);
+    let repeats = 0;
+    while (!(await h.shown(page)).modal) {
+      await page.keyboard.down('Enter');
+      repeats += 1;
+      await h.waitFrames(page, 3);
+    }
+    for (let more = 0; more < 5; more += 1) {
+      await page.keyboard.down('Enter');
+      await h.waitFrames(page, 3);
+    }
+    await page.keyboard.up('Enter');
+    await settle(page);
+    assert.ok(repeats > 0, 'the key was held through the message');
+    assert.deepEqual(await h.actionsTaken(page), [], 'the dialog\'s button was not pressed');
+    const shown = await h.shown(page);
+    assert.equal(shown.kicker, 'ROUND CLEAR');
+    assert.equal(shown.focused, 'modal-primary');
+    // The key released, a new press on the focused button goes on as usual.
+    await page.keyboard.press('Enter');
+    await h.waitForQuestion(page, 2, 1);
+  } finally {
+    await browser.close();
+  }
+});
+
 describe('the page\'s start screen', () => {
   for (const key of ['Space', 'Enter']) {
     test(`after 기록 내려받기 the focus is on 시작하기, so ${key} starts the game`, async () => {

@@ -320,10 +320,15 @@
       // A fresh press: the release went unseen (the window lost the focus meanwhile).
       heldKeys.delete(name);
     }
-    if (isButtonKey(event) && event.target instanceof HTMLButtonElement) {
-      heldKeys.add(name);
-      event.stopImmediatePropagation();
+    if (!isButtonKey(event) || !(event.target instanceof HTMLButtonElement)) return;
+    if (event.repeat) {
+      // Held since before the button had the focus (answering the last question, say): the
+      // key belongs to the game, which ignores its repeats, and presses no button.
+      event.preventDefault();
+      return;
     }
+    heldKeys.add(name);
+    event.stopImmediatePropagation();
   }, true);
   for (const type of ['keypress', 'keyup']) {
     window.addEventListener(type, (event) => {
