@@ -62,6 +62,8 @@ inline constexpr int PAGE_PRESS_GUARD_MS = 300;
 //       (without their header line when the stored file already has one), so that any number
 //       of tabs of the game keep every row, in order; any other file is replaced whole. The
 //       page then brings its own copies up to date, keeping what the program wrote meanwhile.
+//       Until a save has landed, the page keeps the appends in synchronous storage, so that
+//       rows written just before the page closed or died are merged at the next start.
 //   Without the store the files stay in the page's memory for this visit.
 // Functions the program exports for the page, callable between frames once it runs:
 //   `_nubello_page_closing()`   the page is being closed or reloaded (`pagehide`): a running
@@ -70,9 +72,11 @@ inline constexpr int PAGE_PRESS_GUARD_MS = 300;
 //   `_nubello_session_record()` a pointer to one line of JSON (UTF-8, zero-terminated) while
 //       a session runs, else to "": {"file", "header", "row", "session"}, the log file, its
 //       header row, the session's row as if stopped at its last answer, and an identifier of
-//       the session unique within the run. The page keeps it in synchronous storage when it
-//       is hidden and after each answer; at the next start a session whose page died without
-//       closing is appended from it as that row, unless its own row reached the log.
+//       the session unique within the run. The page keeps it in synchronous storage when a
+//       game starts, after each answer and when it is hidden; a session whose page died
+//       without closing is appended from it at the next start, as that row. The record of a
+//       session goes in the same write that keeps the session's own row, so each session is
+//       written once.
 //
 // Failures: every failure of a call to the page (a missing object, a missing method, a
 // method that throws, a value of the wrong kind) is ignored. Without the metrics, presses
