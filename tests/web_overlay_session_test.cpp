@@ -92,9 +92,13 @@ TEST(WebOverlayPageExit, EndsARunningSessionOnceAsStoppedAndShowsTheStartScreen)
         c.new_rows);
     EXPECT_EQ(game->state, c.state_after);
     EXPECT_FALSE(game->session_active);
-    web_frame(*game, *overlay);
+    // A page kept by the browser and shown again shows what the game shows now: the next
+    // frame hands the start screen over when the closing went there.
+    for (int frame = 0; frame < 3; ++frame) overlay->run_frame();
     EXPECT_EQ(game->state, c.state_after) << "nothing moves on by itself after the closing";
-    EXPECT_EQ(_build_payload(*game, overlay->capture).menuVisible,
+    ASSERT_FALSE(page.received.empty());
+    EXPECT_EQ(page.received.back(), encode_payload(_build_payload(*game, overlay->capture)));
+    EXPECT_EQ(page.received.back().starts_with("{\"menuVisible\": true"),
               c.state_after == GAME_STATES.MENU);
   }
 }

@@ -517,6 +517,8 @@ void _leave_for_page_exit(ChoiceGame& game) {
   // Every state with a running session is one the start screen can be reached from; the
   // session is already finished, so going there writes nothing more.
   _go_menu(game);
+  // Changed between frames: the next frame draws the start screen and hands it to the page.
+  game.mark_changed();
 }
 
 std::string session_record_json(const ChoiceGame& game) {
