@@ -3,7 +3,7 @@
 #   ./run.sh                  install what is missing, build the game (not the tests), start it
 #   ./run.sh --build-only     install what is missing and build the game, without starting
 #   ./run.sh web              build the browser build into build-web/site and serve it on
-#                             http://127.0.0.1:8000/ (this machine only)
+#                             http://127.0.0.1:8000/ (this machine only), compressed
 #   ./run.sh web --build-only build the browser build without serving it
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -23,7 +23,7 @@ if $web; then
   build_web
   $build_only && exit 0
   echo "누벨로: http://127.0.0.1:8000/ (Ctrl+C to stop)" >&2
-  exec python3 -m http.server --bind 127.0.0.1 --directory build-web/site 8000
+  exec web/site/serve.sh build-web/site 8000
 fi
 
 ensure_packages "${DESKTOP_PACKAGES[@]}"

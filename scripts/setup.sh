@@ -47,8 +47,9 @@ build_desktop() {
 }
 
 # What the browser build adds (scripts/toolchain.sh installs emscripten itself): Brotli,
-# with which the page's face is compressed to WOFF2.
-WEB_PACKAGES=(python3-brotli)
+# with which the page's face is compressed to WOFF2, and librsvg's converter, which draws the
+# app icons; Node.js runs the site's assembly (web/site).
+WEB_PACKAGES=(python3-brotli librsvg2-bin nodejs)
 # What the browser tests add: Node.js to drive them and Debian's Chromium to drive.
 WEB_TEST_PACKAGES=(nodejs chromium)
 
@@ -59,6 +60,7 @@ build_web() {
   ensure_packages "${DESKTOP_PACKAGES[@]}" "${WEB_PACKAGES[@]}" || return
   local prefix
   prefix=$(scripts/toolchain.sh web) || return
+  install_node_packages web/site || return
   # emcc's JavaScript optimizer needs Debian's acorn, which the machine's node finds only here.
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
   if [ ! -f build-web/build.ninja ] ||
@@ -69,10 +71,20 @@ build_web() {
   cmake --build build-web >&2
 }
 
-# Installs the browser tests' Node packages from their lock file when they are missing; no
-# browser is downloaded (the tests drive Debian's Chromium).
-prepare_web_tests() {
-  if [ ! -f tests/web/node_modules/playwright-core/package.json ]; then
-    (cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund) >&2
+# install_node_packages DIR installs DIR's Node packages from its lock file when they are
+# missing or the lock file changed since; no browser is downloaded with them.
+install_node_packages() {
+  local dir=$1
+  if [ ! -f "$dir/node_modules/.package-lock.json" ] ||
+     [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    (cd "$dir" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 PUPPETEER_SKIP_DOWNLOAD=1 \
+      npm ci --no-audit --no-fund) >&2
   fi
+}
+
+# Installs the browser tests' Node packages (the tests drive Debian's Chromium, Firefox ESR
+# and WebKitGTK) and the site's (its server).
+prepare_web_tests() {
+  install_node_packages tests/web
+  install_node_packages web/site
 }

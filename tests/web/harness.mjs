@@ -1,10 +1,14 @@
 // What the browser tests share: a static server for the built site on 127.0.0.1 that
-// records every response, Debian's Chromium through playwright-core, and readers for what
-// the real page shows (status bar, message, dialog, texts over the canvas, canvas pixels).
+// records every response, the site's own server (web/site/serve.sh), Debian's Chromium
+// through playwright-core, readers for what the real page shows (status bar, message,
+// dialog, texts over the canvas, canvas pixels), an axe-core audit and a stand-in voice.
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export const LOGICAL_WIDTH = 1440;
@@ -19,6 +23,7 @@ export const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
 export const LOG_COLUMNS = ['game', 'status', 'started_at', 'ended_at', 'duration_seconds',
   'language', 'levels_cleared', 'correct_actions', 'wrong_actions', 'hints_used', 'restarts',
   'score'];
+export const SOURCE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const CHROMIUM = '/usr/bin/chromium';
 const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
   '--disable-background-networking', '--disable-component-update', '--disable-sync'];
@@ -78,7 +83,56 @@ export async function startServer(dir, { missing = [] } = {}) {
   return {
     url: `http://127.0.0.1:${port}/`,
     responses,
-    close: () => new Promise((resolve) => server.close(resolve)),
+    // Stops listening and drops open connections, so a browser finds no server at all.
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections();
+    }),
+  };
+}
+
+// A port of 127.0.0.1 that nothing listens on now.
+export async function freePort() {
+  const probe = net.createServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const { port } = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+// Serves `dir` with npm's http-server as `./run.sh web` does (web/site/serve.sh), or with
+// http-server and the switches in `httpServerArgs` instead; resolves once it answers.
+export async function startSiteServer(dir, { httpServerArgs = null } = {}) {
+  const port = await freePort();
+  const command = httpServerArgs
+    ? [path.join(SOURCE_DIR, 'web/site/node_modules/.bin/http-server'),
+      [dir, '-a', '127.0.0.1', '-p', String(port), ...httpServerArgs]]
+    : [path.join(SOURCE_DIR, 'web/site/serve.sh'), [dir, String(port)]];
+  const child = spawn(command[0], command[1], { stdio: ['ignore', 'ignore', 'pipe'] });
+  let errors = '';
+  child.stderr.on('data', (chunk) => { errors += chunk; });
+  const url = `http://127.0.0.1:${port}/`;
+  for (let attempt = 0; ; attempt += 1) {
+    if (child.exitCode !== null) throw new Error(`the site server stopped: ${errors}`);
+    try {
+      const response = await fetch(url);
+      await response.arrayBuffer();
+      break;
+    } catch (error) {
+      if (attempt > 600) throw new Error(`the site server did not answer: ${errors}`);
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+  }
+  return {
+    url,
+    port,
+    close: () => new Promise((resolve) => {
+      if (child.exitCode !== null) resolve();
+      else {
+        child.once('exit', resolve);
+        child.kill();
+      }
+    }),
   };
 }
 
@@ -141,6 +195,17 @@ export async function openGame(page, url) {
   await page.goto(url);
   await page.waitForFunction(() => document.getElementById('loading').hidden);
   await page.waitForFunction(() => !document.getElementById('menu').hidden);
+}
+
+// Waits until `predicate` (which may be async) gives a true value in the page; Playwright's
+// own waiting takes a returned promise as true at once.
+export async function waitUntil(page, predicate, arg, { timeoutMs = 90000 } = {}) {
+  const giveUp = Date.now() + timeoutMs;
+  for (;;) {
+    if (await page.evaluate(predicate, arg)) return;
+    if (Date.now() > giveUp) throw new Error(`gave up waiting for ${predicate}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
 }
 
 // What the page shows now, read from its DOM.
@@ -359,4 +424,65 @@ export async function waitUntilStored(page, rows) {
     if (key && parseLog(files[key]).length === rows) return files[key];
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
   }
+}
+
+// The WCAG A and AA rules and axe-core's best practices, run on the page as it is shown;
+// gives the violations as "rule: target" lines.
+const AXE_SOURCE = fs.readFileSync(path.join(SOURCE_DIR, 'tests/web/node_modules/axe-core/axe.min.js'), 'utf8');
+export async function accessibilityViolations(page) {
+  if (!await page.evaluate(() => typeof window.axe === 'object')) await page.evaluate(AXE_SOURCE);
+  const violations = await page.evaluate(async () => {
+    const result = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
+    });
+    return result.violations.map((violation) => ({
+      id: violation.id, targets: violation.nodes.map((node) => node.target.join(' ')),
+    }));
+  });
+  return violations.flatMap((violation) => violation.targets.map((target) => `${violation.id}: ${target}`));
+}
+
+// Runs in the page before its scripts (an init script): a speech synthesis that speaks
+// nothing but records every utterance (text, language, rate, voice), every cancel, and ends
+// utterances only when the test says so. `voices` are the voices it offers; with
+// `voicesLater` it offers none until window.__speech.addVoices() fires "voiceschanged".
+export function standInSpeech({ voices, voicesLater = false }) {
+  const record = { spoken: [], cancels: 0 };
+  window.__speech = record;
+  class Utterance extends EventTarget {
+    constructor(text) {
+      super();
+      Object.assign(this, { text: String(text), lang: '', voice: null, rate: 1, pitch: 1, volume: 1 });
+    }
+  }
+  const offered = voices.map((voice) => Object.freeze({ localService: true, default: false, voiceURI: voice.name, ...voice }));
+  let available = voicesLater ? [] : offered;
+  const queue = [];
+  const synthesis = new EventTarget();
+  Object.assign(synthesis, {
+    speaking: false,
+    pending: false,
+    paused: false,
+    getVoices: () => available.slice(),
+    speak(utterance) {
+      record.spoken.push({ text: utterance.text, lang: utterance.lang, rate: utterance.rate,
+        voice: utterance.voice ? utterance.voice.name : null });
+      queue.push(utterance);
+    },
+    cancel() {
+      record.cancels += 1;
+      queue.length = 0;
+    },
+    pause() {},
+    resume() {},
+  });
+  record.finishAll = () => {
+    for (const utterance of queue.splice(0)) utterance.dispatchEvent(new Event('end'));
+  };
+  record.addVoices = () => {
+    available = offered;
+    synthesis.dispatchEvent(new Event('voiceschanged'));
+  };
+  Object.defineProperty(window, 'speechSynthesis', { value: synthesis, configurable: true });
+  Object.defineProperty(window, 'SpeechSynthesisUtterance', { value: Utterance, configurable: true, writable: true });
 }

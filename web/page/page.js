@@ -2,15 +2,22 @@
 // program calls, draws the program's state over the canvas, queues the presses of the
 // page's own buttons as actions (a double-click acting once, a held key never reaching the
 // game), keeps the session log in the browser's storage through log_store.js, and loads the
-// program with visible progress and a plain message when loading fails.
+// program with visible progress and a plain message when loading fails. After drawing each
+// state it tells the page's other scripts (read-aloud, app updates) with a "nubello:state"
+// event on the document, whose detail is the state record.
 'use strict';
 
 (function () {
   // The program's logical screen; #frame is laid out in these pixels and scaled as a whole.
   const LOGICAL_WIDTH = 1440;
   const LOGICAL_HEIGHT = 900;
-  const PROGRAM_SCRIPT = 'nubello_web.js';
-  const PROGRAM_WASM = 'nubello_web.wasm';
+  // The program's files as index.html names them on this script's element (their addresses
+  // carry a content version, and the WebAssembly's size once decoded is given there).
+  const pageScript = document.currentScript;
+  const programFile = (name, fallback) => (pageScript && pageScript.dataset[name]) || fallback;
+  const PROGRAM_SCRIPT = programFile('program', 'nubello_web.js');
+  const PROGRAM_WASM = programFile('programWasm', 'nubello_web.wasm');
+  const PROGRAM_WASM_BYTES = Number(programFile('programWasmBytes', '0')) || 0;
   // The program writes its session log here; the page keeps the folder in browser storage.
   const LOG_DIR = '/session_logs';
   const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
@@ -299,6 +306,13 @@
     if ((!ui.hud.hidden && !hudWasVisible) || (ui.toast.textContent !== '' && !toastWasShown)) {
       queueMicrotask(() => logStore.keep());
     }
+    announceState(state);
+  }
+
+  // Tells the page's other scripts what is shown now; a listener that fails does not stop
+  // the drawing (the browser reports its error and goes on).
+  function announceState(state) {
+    document.dispatchEvent(new CustomEvent('nubello:state', { detail: state }));
   }
 
   // A page button's Space or Enter belongs to the button until the key is released: the
@@ -474,25 +488,50 @@
     ui.reloadButton.focus({ preventScroll: true });
   }
 
-  // Fetches the WebAssembly with progress shown, then instantiates it for the runtime.
-  async function fetchProgram(url) {
-    const response = await fetch(url);
-    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-    const total = Number(response.headers.get('Content-Length'));
-    if (!response.body || !(total > 0)) return new Uint8Array(await response.arrayBuffer());
-    const bytes = new Uint8Array(total);
-    const reader = response.body.getReader();
-    let received = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      if (received + value.length > total) throw new Error(url + ': longer than announced');
-      bytes.set(value, received);
-      received += value.length;
-      showProgress(received / total);
+  // The WebAssembly's size once decoded, against which progress is shown: the page names it;
+  // failing that, the Content-Length of a response sent without compression. A compressed
+  // response's Content-Length counts compressed bytes, so it gives no size here.
+  function expectedProgramBytes(response) {
+    if (PROGRAM_WASM_BYTES > 0) return PROGRAM_WASM_BYTES;
+    const encoding = (response.headers.get('Content-Encoding') || 'identity').trim().toLowerCase();
+    const length = Number(response.headers.get('Content-Length'));
+    return encoding === 'identity' && length > 0 ? length : 0;
+  }
+
+  // The response's body as a WebAssembly response (whatever type the server named), counted
+  // as it arrives to show progress; the text turns to "preparing" when the last byte is in.
+  function programResponse(response) {
+    const total = expectedProgramBytes(response);
+    let body = response.body;
+    if (body && typeof TransformStream === 'function' && typeof body.pipeThrough === 'function') {
+      let received = 0;
+      body = body.pipeThrough(new TransformStream({
+        transform(chunk, controller) {
+          received += chunk.byteLength;
+          showProgress(total > 0 ? received / total : undefined);
+          controller.enqueue(chunk);
+        },
+        flush() {
+          showProgress(1);
+          ui.loadingText.textContent = TEXTS.preparing;
+        },
+      }));
     }
-    if (received !== total) throw new Error(url + ': shorter than announced');
-    return bytes;
+    return new Response(body, { status: 200, headers: { 'Content-Type': 'application/wasm' } });
+  }
+
+  // Fetches the WebAssembly and compiles it while it downloads, where the browser can;
+  // otherwise compiles it once it is all in.
+  async function instantiateProgram(url, imports) {
+    const response = await fetch(url, { credentials: 'same-origin' });
+    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
+    const program = programResponse(response);
+    if (typeof WebAssembly.instantiateStreaming === 'function') {
+      return WebAssembly.instantiateStreaming(program, imports);
+    }
+    const bytes = await program.arrayBuffer();
+    ui.loadingText.textContent = TEXTS.preparing;
+    return WebAssembly.instantiate(bytes, imports);
   }
 
   window.Module = {
@@ -519,11 +558,7 @@
       runtimeReady = true;
     },
     instantiateWasm(imports, receiveInstance) {
-      fetchProgram(PROGRAM_WASM)
-        .then((bytes) => {
-          ui.loadingText.textContent = TEXTS.preparing;
-          return WebAssembly.instantiate(bytes, imports);
-        })
+      instantiateProgram(PROGRAM_WASM, imports)
         .then((result) => receiveInstance(result.instance, result.module))
         .catch((error) => {
           console.error('nubello: ' + error);
