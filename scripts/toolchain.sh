@@ -17,9 +17,25 @@ readonly SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # --- The browser's libraries ------------------------------------------------------------
 readonly WEB_APT_PACKAGES=(emscripten node-acorn dpkg-dev ninja-build cmake)
-readonly WEB_SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF)
+# The game uses SDL's video, events, timers, files and base path only; the subsystems it
+# never uses stay out of the WebAssembly (SDL's renderer and OpenGL ES too: the game draws
+# into the window's surface). Emscripten's SDL has no threads either way.
+readonly WEB_SDL2_FLAGS=(-DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
+                         -DSDL_AUDIO=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF
+                         -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_THREADS=OFF -DSDL_LOCALE=OFF
+                         -DSDL_MISC=OFF -DSDL_RENDER=OFF -DSDL_OPENGL=OFF -DSDL_OPENGLES=OFF)
 readonly WEB_FREETYPE_FLAGS=(-DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
                              -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+# The FreeType modules the browser build keeps. Its only face is the built-in one, OpenType
+# with CFF outlines: sfnt reads it, cff with psaux, pshinter and psnames loads and hints its
+# glyphs, smooth draws them. A font file of another kind fails to open there, and the font
+# chain goes on to the built-in face.
+readonly WEB_FREETYPE_MODULES=("FT_Module_Class psaux_module_class"
+                               "FT_Module_Class psnames_module_class"
+                               "FT_Module_Class pshinter_module_class"
+                               "FT_Module_Class sfnt_module_class"
+                               "FT_Driver_ClassRec cff_driver_class"
+                               "FT_Renderer_Class ft_smooth_renderer_class")
 readonly WEB_SDL2_TTF_FLAGS=(-DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_VENDORED=OFF -DSDL2TTF_SAMPLES=OFF)
 # stb_image decodes PNG and JPG without libpng or libjpeg; every other format is off, which
 # keeps the WebAssembly smaller.
@@ -76,6 +92,7 @@ SDL2_FLAGS=()
 FREETYPE_FLAGS=()
 SDL2_TTF_FLAGS=()
 SDL2_IMAGE_FLAGS=()
+FREETYPE_MODULES=()
 STAMP_NAME=""
 PREFIX_VARIABLE=""
 
@@ -231,6 +248,7 @@ select_target() {
       FREETYPE_FLAGS=("${WEB_FREETYPE_FLAGS[@]}")
       SDL2_TTF_FLAGS=("${WEB_SDL2_TTF_FLAGS[@]}")
       SDL2_IMAGE_FLAGS=("${WEB_SDL2_IMAGE_FLAGS[@]}")
+      FREETYPE_MODULES=("${WEB_FREETYPE_MODULES[@]}")
       STAMP_NAME=nubello-web-deps.stamp
       PREFIX_VARIABLE=NUBELLO_WEB_PREFIX
       ;;
@@ -272,6 +290,9 @@ describe_inputs() {
     printf '%s %s\n' "$pkg" "${SOURCE_VERSION[$pkg]}"
   done
   printf 'flags %s\n' "${SDL2_FLAGS[*]} ${FREETYPE_FLAGS[*]} ${SDL2_TTF_FLAGS[*]} ${SDL2_IMAGE_FLAGS[*]}"
+  if ((${#FREETYPE_MODULES[@]})); then
+    printf 'freetype-modules %s\n' "${FREETYPE_MODULES[*]}"
+  fi
 }
 
 # Step 3a: the cached prefix for these inputs.
@@ -296,6 +317,20 @@ fetch_sources() {
     dsc=$(ls "$WORK/download/${pkg}_"*.dsc)
     run_logged "$WORK/logs/$pkg-unpack.log" dpkg-source -x "$dsc" "$WORK/src/$pkg"
   done
+}
+
+# Step 2b, continued: when the target names its FreeType modules, FreeType's module list
+# holds those only, so the other drivers are never linked.
+select_freetype_modules() {
+  ((${#FREETYPE_MODULES[@]})) || return 0
+  local list=$WORK/src/freetype/include/freetype/config/ftmodule.h module
+  [[ -f $list ]] || die "FreeType's module list is not at $list"
+  {
+    printf '/* The modules this build keeps (scripts/toolchain.sh). */\n'
+    for module in "${FREETYPE_MODULES[@]}"; do
+      printf 'FT_USE_MODULE( %s, %s )\n' ${module}
+    done
+  } >"$list"
 }
 
 # Configures one unpacked source package for the target; the flags follow the source and
@@ -398,6 +433,7 @@ build_prefix() {
   STAGE=$(mktemp -d "$PREFIX.partial.XXXXXX")
   log "building the $TARGET_TITLE libraries into $PREFIX (several minutes; SDL2's configure step is the longest)"
   fetch_sources
+  select_freetype_modules
   build_libraries
   publish_prefix
   log "$TARGET_TITLE libraries ready in $((SECONDS - started)) s"
