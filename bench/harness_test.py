@@ -187,10 +187,12 @@ class GameDriverTest(unittest.TestCase):
 
 
 PLAYWRIGHT = measure.SOURCE_DIR / "tests/web/node_modules/playwright-core/package.json"
+HTTP_SERVER = measure.SOURCE_DIR / "web/site/node_modules/http-server/package.json"
 
 
-@unittest.skipUnless(shutil.which("node") and PLAYWRIGHT.is_file() and Path("/usr/bin/chromium").exists(),
-                     "needs node, playwright-core in tests/web and Debian's chromium")
+@unittest.skipUnless(shutil.which("node") and PLAYWRIGHT.is_file() and HTTP_SERVER.is_file()
+                     and Path("/usr/bin/chromium").exists(),
+                     "needs node, playwright-core in tests/web, http-server in web/site and Debian's chromium")
 class WebLoadTest(unittest.TestCase):
     def test_counts_every_fetched_body_and_times_the_first_state(self):
         with tempfile.TemporaryDirectory(prefix="nubello-bench-site-") as site:

@@ -49,8 +49,8 @@ MIRROR_CAP_S = 15.0
 LEVELS = 20
 ANSWERS_PER_LEVEL = 4
 BYTES_PER_MB = 1_000_000
-WEB_BYTES_BUDGET = 1.5 * BYTES_PER_MB
-WEB_FIRST_STATE_BUDGET_MS = 1000.0
+WEB_BYTES_BUDGET = 0.5 * BYTES_PER_MB
+WEB_FIRST_STATE_BUDGET_MS = 500.0
 # The share of wall time the page's main thread may spend in tasks on a still screen.
 WEB_BUSY_BUDGET_PERCENT = 2.0
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -530,7 +530,9 @@ def measure_web(args, recorder: Recorder) -> str:
     if not (site / "index.html").is_file():
         return f"{site.relative_to(SOURCE_DIR) if site.is_relative_to(SOURCE_DIR) else site} not built"
     playwright = SOURCE_DIR / "tests/web/node_modules/playwright-core/package.json"
-    if shutil.which("node") and playwright.is_file() and Path("/usr/bin/chromium").exists():
+    server = SOURCE_DIR / "web/site/node_modules/http-server/package.json"
+    if (shutil.which("node") and playwright.is_file() and server.is_file()
+            and Path("/usr/bin/chromium").exists()):
         say(f"browser build: {args.web_runs} first loads in headless Chromium")
         result = subprocess.run(["node", str(BENCH_DIR / "web_load.mjs"), str(site),
                                  str(args.web_runs)], capture_output=True, text=True)
@@ -539,15 +541,17 @@ def measure_web(args, recorder: Recorder) -> str:
         loads = json.loads(result.stdout)["loads"]
         for run, load in enumerate(loads):
             recorder.add("web:bytes", "page", run, load["bytes"] / BYTES_PER_MB, "MB")
+            recorder.add("web:wire_bytes", "page", run, load["wire_bytes"] / BYTES_PER_MB, "MB")
             recorder.add("web:first_state", "page", run, load["first_state_ms"], "ms")
         # What each load fetched, file by file with its arrival time, to see where the bytes
         # and the milliseconds go.
         (args.out / "web_loads.json").write_text(json.dumps(loads, indent=1), encoding="utf-8")
         measure_web_idle(args, recorder, site)
         return ""
-    # No browser: the site's files, less the documents that open only on demand.
+    # No browser: the site's files, less the documents that open only on demand and the
+    # compressed copies.
     total = sum(f.stat().st_size for f in site.iterdir()
-                if f.is_file() and f.suffix not in (".md", ".txt"))
+                if f.is_file() and f.suffix not in (".md", ".txt", ".br", ".gz"))
     recorder.add("web:bytes", "files", 0, total / BYTES_PER_MB, "MB")
     return "file sizes, no browser"
 
@@ -586,9 +590,13 @@ def build_rows(recorder: Recorder, screens: list[str], web_note: str) -> list[Ro
     web_bytes = recorder.values("web:bytes", "page") or recorder.values("web:bytes", "files")
     bytes_note = web_note if not recorder.values("web:bytes", "page") else ""
     rows.append(Row("browser first load", "MB", web_bytes, [WEB_BYTES_BUDGET / BYTES_PER_MB], 1.0,
-                    reference_label="1.5 MB budget", note=bytes_note))
+                    reference_label="0.5 MB budget", note=bytes_note))
+    rows.append(Row("browser first visit, all bytes sent", "MB",
+                    recorder.values("web:wire_bytes", "page"), [WEB_BYTES_BUDGET / BYTES_PER_MB],
+                    None, reference_label="0.5 MB budget",
+                    note=web_note if not recorder.values("web:wire_bytes", "page") else ""))
     rows.append(Row("browser first state", "ms", recorder.values("web:first_state", "page"),
-                    [WEB_FIRST_STATE_BUDGET_MS], 1.0, reference_label="1000 ms budget",
+                    [WEB_FIRST_STATE_BUDGET_MS], 1.0, reference_label="500 ms budget",
                     note=web_note if not recorder.values("web:first_state", "page") else ""))
     for screen, label in WEB_IDLE_SCREENS:
         busy = recorder.values(f"web:busy:{screen}", "page")

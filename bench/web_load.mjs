@@ -1,13 +1,18 @@
-// Loads the browser build's page in headless Chromium, served from 127.0.0.1, and reports
-// for each load: the bytes of every response body the page fetched (its first load, up to
-// network idle after the program's first state; counted by the server as it sends them), the
-// milliseconds from navigation to the first call of window.__quarnGameUi.setState (wrapped by
-// an init script before the page runs), and when each fetched file had arrived.
+// Loads the browser build's page in headless Chromium, served from 127.0.0.1 by the site's
+// own server (web/site/serve.sh: npm's http-server with the precompressed copies, as
+// `./run.sh web` serves it), and reports for each first load (a fresh browser context, up to
+// network idle after the program's first state): `bytes`, the response bodies the page
+// fetched as they were transferred (compressed where the server compressed them);
+// `wire_bytes`, every byte the server sent, headers and the service worker's own fetches
+// included (counted by a relay between browser and server); the milliseconds from navigation
+// to the first call of window.__quarnGameUi.setState (wrapped by an init script before the
+// page runs); and each file's transferred size, decoded size and arrival.
 //   node bench/web_load.mjs SITE_DIR [RUNS]      prints one JSON object on standard output
 import fs from 'node:fs';
+import net from 'node:net';
 import path from 'node:path';
-// The browser tests' static server and Chromium (playwright-core from tests/web/node_modules).
-import { launchChromium, startServer } from '../tests/web/harness.mjs';
+// The browser tests' helpers and Chromium (playwright-core from tests/web/node_modules).
+import { freePort, launchChromium, startSiteServer } from '../tests/web/harness.mjs';
 
 // A loaded machine starts the program slowly; nothing here is a pass or fail on time.
 const FIRST_STATE_TIMEOUT_MS = 120000;
@@ -34,18 +39,46 @@ function wrapSetState() {
   });
 }
 
-async function loadOnce(browser, server) {
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-  // Only this machine's server is reached; anything else would not be a first load of ours.
-  await context.route('**/*', (route) => {
-    const target = new URL(route.request().url());
-    return target.hostname === '127.0.0.1' || target.protocol === 'data:' || target.protocol === 'blob:'
-      ? route.continue() : route.abort();
+// A relay on 127.0.0.1 in front of `port` that counts the bytes coming back from it.
+async function startCountingRelay(port) {
+  const counter = { bytes: 0 };
+  const sockets = new Set();
+  const relay = net.createServer((client) => {
+    const upstream = net.connect(port, '127.0.0.1');
+    sockets.add(client);
+    sockets.add(upstream);
+    upstream.on('data', (chunk) => { counter.bytes += chunk.length; });
+    client.pipe(upstream);
+    upstream.pipe(client);
+    const drop = () => { client.destroy(); upstream.destroy(); sockets.delete(client); sockets.delete(upstream); };
+    client.on('error', drop);
+    upstream.on('error', drop);
+    client.on('close', drop);
+    upstream.on('close', drop);
   });
+  const relayPort = await freePort();
+  await new Promise((resolve) => relay.listen(relayPort, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${relayPort}/`,
+    counter,
+    close: () => new Promise((resolve) => {
+      for (const socket of sockets) socket.destroy();
+      relay.close(resolve);
+    }),
+  };
+}
+
+async function loadOnce(browser, relay) {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  // No request routing here: Playwright turns the HTTP cache off while it routes, and the
+  // service worker's first precache is meant to come from that cache. The page's policy and
+  // Chromium's switches keep every request on this machine.
   await context.addInitScript(wrapSetState);
   const page = await context.newPage();
-  server.responses.length = 0;
-  await page.goto(server.url);
+  const fetched = [];
+  page.on('requestfinished', (request) => fetched.push(request));
+  relay.counter.bytes = 0;
+  await page.goto(relay.url);
   await page.waitForFunction(() => window.__benchFirstStateMs !== null, null,
     { timeout: FIRST_STATE_TIMEOUT_MS, polling: 50 });
   const firstStateMs = await page.evaluate(() => window.__benchFirstStateMs);
@@ -54,13 +87,26 @@ async function loadOnce(browser, server) {
   const arrived = await page.evaluate(() => Object.fromEntries(
     [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
       .map((entry) => [new URL(entry.name).pathname, Math.round(entry.responseEnd)])));
-  // The server names files relative to the site, with the page itself as index.html.
-  const urlPath = (file) => (file === 'index.html' ? '/' : `/${file}`);
-  const files = server.responses.map((file) => ({
-    path: urlPath(file.path), bytes: file.bytes, arrived_ms: arrived[urlPath(file.path)] ?? null,
-  }));
+  const decoded = await page.evaluate(() => Object.fromEntries(
+    [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+      .map((entry) => [new URL(entry.name).pathname, entry.decodedBodySize])));
+  const files = [];
+  for (const request of fetched) {
+    const response = await request.response();
+    const { responseBodySize } = await request.sizes();
+    const urlPath = new URL(request.url()).pathname;
+    files.push({
+      path: urlPath, bytes: responseBodySize, decoded_bytes: decoded[urlPath] ?? null,
+      encoding: (response && (await response.allHeaders())['content-encoding']) || 'identity',
+      arrived_ms: arrived[urlPath] ?? null,
+    });
+  }
+  const wireBytes = relay.counter.bytes;
   await context.close();
-  return { bytes: files.reduce((sum, file) => sum + file.bytes, 0), first_state_ms: firstStateMs, files };
+  return {
+    bytes: files.reduce((sum, file) => sum + file.bytes, 0), wire_bytes: wireBytes,
+    first_state_ms: firstStateMs, files,
+  };
 }
 
 async function main() {
@@ -70,14 +116,16 @@ async function main() {
     process.stderr.write('usage: node bench/web_load.mjs SITE_DIR [RUNS]  (SITE_DIR holds index.html)\n');
     process.exit(2);
   }
-  const server = await startServer(siteDir);
+  const server = await startSiteServer(siteDir);
+  const relay = await startCountingRelay(server.port);
   const browser = await launchChromium();
   try {
     const loads = [];
-    for (let i = 0; i < runs; i += 1) loads.push(await loadOnce(browser, server));
+    for (let i = 0; i < runs; i += 1) loads.push(await loadOnce(browser, relay));
     process.stdout.write(JSON.stringify({ loads }) + '\n');
   } finally {
     await browser.close();
+    await relay.close();
     await server.close();
   }
 }

@@ -50,8 +50,9 @@ build_desktop() {
 # with which the page's face is compressed to WOFF2, and librsvg's converter, which draws the
 # app icons; Node.js runs the site's assembly (web/site).
 WEB_PACKAGES=(python3-brotli librsvg2-bin nodejs)
-# What the browser tests add: Node.js to drive them and Debian's Chromium to drive.
-WEB_TEST_PACKAGES=(nodejs chromium)
+# What the browser tests add: Node.js to drive them, and Debian's Chromium, Firefox ESR and
+# WebKitGTK (its WebDriver brings the MiniBrowser) to drive; Xvfb comes with the tests.
+WEB_TEST_PACKAGES=(nodejs chromium firefox-esr webkit2gtk-driver)
 
 # Builds the browser build and assembles its site in build-web/site; configures build-web
 # when it is new or the toolchain's prefix moved.

@@ -520,10 +520,15 @@
     return new Response(body, { status: 200, headers: { 'Content-Type': 'application/wasm' } });
   }
 
-  // Fetches the WebAssembly and compiles it while it downloads, where the browser can;
-  // otherwise compiles it once it is all in.
+  // The WebAssembly's download starts as soon as this script runs, while the runtime's own
+  // script is still on its way; its failure is reported where it is used.
+  const programDownload = fetch(PROGRAM_WASM, { credentials: 'same-origin' });
+  programDownload.catch(() => {});
+
+  // Compiles the WebAssembly while it downloads, where the browser can; otherwise once it is
+  // all in.
   async function instantiateProgram(url, imports) {
-    const response = await fetch(url, { credentials: 'same-origin' });
+    const response = await programDownload;
     if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
     const program = programResponse(response);
     if (typeof WebAssembly.instantiateStreaming === 'function') {
