@@ -54,8 +54,12 @@
     try {
       registration = await workers.register(SERVICE_WORKER);
     } catch (error) {
-      console.error('nubello: the app cannot work offline here: ' + error);
-      return;
+      // Offline, the look for a new worker fails; the worker already installed goes on.
+      registration = (await workers.getRegistration().catch(() => null)) || null;
+      if (!registration) {
+        console.error('nubello: the app cannot work offline here: ' + error);
+        return;
+      }
     }
     watchInstalling(registration.installing);
     registration.addEventListener('updatefound', () => watchInstalling(registration.installing));
