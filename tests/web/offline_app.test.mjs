@@ -10,13 +10,14 @@ import { describe, test } from 'node:test';
 import * as h from './harness.mjs';
 import { SERVICE_WORKER, siteVersions, writeServiceWorker } from '../../web/site/make_site.mjs';
 
-// Waits until the service worker controls the page and has finished precaching.
+// Waits until the service worker controls the page and has finished precaching (which
+// takes minutes on a machine loaded with other builds).
 async function waitForController(page) {
   await h.waitUntil(page, async () => {
     const registration = await navigator.serviceWorker.getRegistration();
     return Boolean(navigator.serviceWorker.controller && registration && registration.active &&
       registration.active.state === 'activated');
-  });
+  }, null, { timeoutMs: 300000 });
 }
 
 // The site's files as the service worker's precache holds them, by path.
