@@ -129,6 +129,20 @@ describe('reading a question aloud', () => {
     }
   });
 
+  test('a double-click on 듣기 reads once and goes on reading', async () => {
+    const browser = await openWithVoices({ voices: [KOREAN] });
+    const { page } = browser;
+    try {
+      await h.startFromPage(page);
+      await page.dblclick('#read-aloud-button');
+      assert.equal((await waitForSpoken(page, 5)).length, 5, 'the story and the answers, once');
+      assert.equal((await controls(page)).label, '멈추기', 'still reading after the second click');
+      assert.equal(await cancels(page), 1, 'only the clearing before the reading began');
+    } finally {
+      await browser.close();
+    }
+  });
+
   const withoutKoreanVoice = [
     ['an English voice only', { voices: [ENGLISH] }],
     ['no speech synthesis at all', null],

@@ -178,7 +178,12 @@
     event.preventDefault();
   }
 
-  ui.button.addEventListener('click', toggle);
+  // The second click of a double-click (older hands often double-click a button) would stop
+  // the reading the first one began: only a click of its own toggles.
+  ui.button.addEventListener('click', (event) => {
+    if (event.detail > 1) return;
+    toggle();
+  });
   ui.button.addEventListener('mousedown', keepFocus);
   for (const button of ui.rates) {
     button.addEventListener('click', () => chooseRate(button.dataset.rate));
