@@ -225,12 +225,12 @@ TEST(WebOverlayActions, GuideFromTheStartScreenOpensTheGuideAtItsTop) {
   auto game = make_web_game(dir.path(), two_short_levels());
   auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
   reach_state(*game, *overlay, GAME_STATES.LICENSE);
-  push_wheel(-5);
+  push_wheel(-1);  // one row down: the guide scrolls no further than its last row
   web_frame(*game, *overlay);
   push_key(SDLK_ESCAPE);
   web_frame(*game, *overlay);
   ASSERT_EQ(game->state, GAME_STATES.MENU);
-  ASSERT_EQ(game->license_scroll_offset, 5) << "Esc leaves the guide where it was scrolled";
+  ASSERT_EQ(game->license_scroll_offset, 1) << "Esc leaves the guide where it was scrolled";
 
   page.pending.push_back(text_value("guide"));
   web_frame(*game, *overlay);
