@@ -5,6 +5,9 @@
 
 // This game's settings, question bank and texts, as the engine takes them.
 GameContent game_content();
+// What the record of play needs to know of this game's questions: the three kinds in bank
+// order with their labels, and the false-belief stories' reality options.
+RecordContent game_record_content();
 
 class Game : public ChoiceGame {
  public:

@@ -1,9 +1,12 @@
-// Text lookup for the LanguageManager: a linear search of the small fixed table, with
+// Text lookup for the LanguageManager: a linear search of the small fixed tables, with
 // the key itself standing in for a missing text.
 #include "content/language.h"
 
 std::string LanguageManager::get_text(std::string_view key) const {
   for (const TextEntry& entry : TRANSLATIONS) {
+    if (entry.key == key) return std::string(entry.text);
+  }
+  for (const TextEntry& entry : RECORD_TEXTS) {
     if (entry.key == key) return std::string(entry.text);
   }
   return std::string(key);

@@ -47,6 +47,76 @@ inline constexpr std::array<TextEntry, 24> TRANSLATIONS{{
     {"press_f11", "F11: 전체 화면"},
 }};
 
+// Texts of the record of play: the start screen's way to it, the progress screen, the
+// caregiver's report and the names of the three kinds of question. Looked up by key like
+// TRANSLATIONS, after it. "{name}" marks where a number or another text goes.
+inline constexpr std::array<TextEntry, 58> RECORD_TEXTS{{
+    {"press_r", "R: 나의 기록 보기"},
+    {"record_button", "나의 기록 보기"},
+    {"kind_feeling", "마음 읽기"},
+    {"kind_intent", "속뜻 알기"},
+    {"kind_false_belief", "틀린 믿음"},
+    {"progress_title", "나의 기록"},
+    {"progress_last", "지난번 게임"},
+    {"progress_recent", "최근 {n}번 게임"},
+    {"progress_count", "{total}개 중 {right}개"},
+    {"progress_not_asked", "안 나왔습니다"},
+    {"progress_trend", "게임마다 맞힌 비율 (왼쪽이 오래된 것)"},
+    {"progress_empty", "아직 기록이 없습니다."},
+    {"progress_empty_hint", "게임을 한 번 해 보시면 여기에서 맞힌 수를 볼 수 있습니다."},
+    {"progress_report", "보호자용 보고서 파일: {path}"},
+    {"progress_report_missing", "보호자용 보고서는 게임을 한 번 마치면 만들어집니다."},
+    {"progress_back", "Esc 키를 누르거나 화면을 누르면 처음 화면으로 돌아갑니다."},
+    {"report_title", "{game} 기록 보고서"},
+    {"report_made", "만든 때: {time}"},
+    {"report_note",
+     "게임 기록으로 저절로 만든 보고서입니다. 이 게임은 치매를 진단하거나 치료하지 않으며, "
+     "이 보고서도 진단이 아닙니다."},
+    {"report_summary", "한눈에 보기"},
+    {"report_period", "기간"},
+    {"report_sessions", "게임 횟수"},
+    {"report_sessions_value", "{n}번"},
+    {"report_time", "모두 합친 시간"},
+    {"report_kinds_total", "종류별 맞힌 수 (전체)"},
+    {"report_by_session", "게임마다"},
+    {"report_recent_note", "최근 {shown}번만 보입니다 (모두 {total}번)."},
+    {"report_col_date", "날짜"},
+    {"report_col_start", "시작"},
+    {"report_col_time", "한 시간"},
+    {"report_col_levels", "마친 단계"},
+    {"report_col_score", "맞힌 수"},
+    {"report_col_end", "끝"},
+    {"report_status_completed", "끝까지"},
+    {"report_status_stopped", "중간에 멈춤"},
+    {"report_status_none", "기록 없음"},
+    {"report_accuracy", "종류별 맞힌 비율"},
+    {"report_accuracy_note", "막대 하나가 게임 한 번입니다. 왼쪽이 오래된 것입니다. 숫자는 아래 표에 있습니다."},
+    {"report_response", "답하기까지 걸린 시간 (가운데 값)"},
+    {"report_response_note",
+     "문제의 답이 화면에 나온 때부터 답을 누를 때까지입니다. 절반은 이보다 빨랐고 절반은 "
+     "느렸습니다."},
+    {"report_reality", "{kind} 문제: 물건이 실제로 있는 곳을 고른 답"},
+    {"report_reality_note",
+     "이야기 속 사람은 물건이 옮겨진 것을 모릅니다. 옮겨진 곳, 곧 물건이 실제로 있는 곳을 "
+     "고른 답을 셉니다."},
+    {"report_col_asked", "나온 문제"},
+    {"report_col_wrong", "틀린 답"},
+    {"report_col_reality", "실제 있는 곳을 고른 답"},
+    {"report_monthly", "달마다 모아 보기"},
+    {"report_col_month", "달"},
+    {"report_col_sessions", "게임 횟수"},
+    {"report_skipped", "읽지 못해 빼고 센 줄: 게임 기록 {sessions}줄, 답 기록 {trials}줄."},
+    {"report_empty", "아직 기록이 없습니다."},
+    {"report_none", "없음"},
+    {"report_seconds", "{s}초"},
+    {"report_minutes", "{m}분 {s}초"},
+    {"report_hours", "{h}시간 {m}분"},
+    {"report_date", "{y}. {m}. {d}."},
+    {"report_month", "{y}년 {m}월"},
+    {"report_share", "{right}/{total} ({percent}%)"},
+    {"report_chart_label", "{kind}: 게임마다 맞힌 비율"},
+}};
+
 // The guide: 16 lines, each closed by a line feed; lines 2, 7 and 13 are empty.
 inline constexpr std::string_view LICENSE_TEXT =
     "누벨로 안내\n"

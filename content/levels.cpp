@@ -34,13 +34,23 @@ Trial build_trial(std::string_view kind) {
   // past an empty bank.
   if (bank.empty()) bank = BUILDERS.front().bank;
 
-  const BankItem& item = bank[draw_index(bank.size())];
+  const std::size_t index = draw_index(bank.size());
+  const BankItem& item = bank[index];
   std::vector<std::string> options;
   options.reserve(OPTION_COUNT);
   options.emplace_back(item.answer);
   for (int i = 0; i < OPTION_COUNT - 1; ++i) options.emplace_back(item.wrong[static_cast<std::size_t>(i)]);
   std::shuffle(options.begin(), options.end(), random_source());
-  return Trial(std::string(item.prompt), std::string(item.answer), std::move(options));
+  Trial trial(std::string(item.prompt), std::string(item.answer), std::move(options));
+  trial.kind = std::string(find_bank(kind).empty() ? BUILDERS.front().kind : kind);
+  trial.item = static_cast<int>(index) + 1;
+  return trial;
+}
+
+std::string_view reality_option(std::string_view kind, int item) {
+  const std::span<const BankItem> bank = find_bank(kind);
+  if (item < 1 || static_cast<std::size_t>(item) > bank.size()) return {};
+  return bank[static_cast<std::size_t>(item) - 1].reality;
 }
 
 void LevelManager::start_level(int level_index) {

@@ -13,11 +13,15 @@
 #include "shared/choice_content.h"
 
 // One story: the prompt (story and question), the right answer and the wrong answers in
-// stored order.
+// stored order. `reality` is set only for false-belief stories: the place where the thing
+// really is at the time of the question, which is one of the wrong answers. A player who
+// picks it answered from what they know rather than from what the person in the story
+// believes, and the report counts those answers apart.
 struct BankItem {
   std::string_view prompt;
   std::string_view answer;
   std::array<std::string_view, 3> wrong;
+  std::string_view reality = {};
 };
 
 // Every prompt differs from every other prompt of all three banks; within an item the
@@ -86,30 +90,38 @@ inline constexpr std::array<BankItem, 6> FALSE_BELIEF{{
     {"영수 씨가 안경을 책상에 두고 나갔습니다. 그 사이 딸이 안경을 서랍에 넣었습니다.\n"
      "돌아온 영수 씨는 어디를 먼저 찾아볼까요?",
      "책상",
-     {"서랍", "부엌", "마당"}},
+     {"서랍", "부엌", "마당"},
+     "서랍"},
     {"순자 씨가 떡을 냉장고에 넣고 마실을 갔습니다. 그 사이 아들이 떡을 찬장으로 옮겼습니다.\n"
      "돌아온 순자 씨는 어디를 먼저 열어 볼까요?",
      "냉장고",
-     {"찬장", "서랍", "장독대"}},
+     {"찬장", "서랍", "장독대"},
+     "찬장"},
     {"경수 씨가 지팡이를 현관에 세워 두고 방에 들어갔습니다. 그 사이 손주가 마루로 옮겼습니다.\n"
      "나오는 경수 씨는 어디를 먼저 볼까요?",
      "현관",
-     {"마루", "마당", "부엌"}},
+     {"마루", "마당", "부엌"},
+     "마루"},
     {"옥분 씨가 약봉지를 식탁에 두고 잠들었습니다. 그 사이 며느리가 약통에 넣었습니다.\n"
      "일어난 옥분 씨는 어디를 먼저 찾을까요?",
      "식탁",
-     {"약통", "냉장고", "가방"}},
+     {"약통", "냉장고", "가방"},
+     "약통"},
     {"동수 씨가 편지를 우편함에 넣어 두었습니다. 그 사이 아내가 방으로 가져왔습니다.\n"
      "동수 씨는 편지가 어디 있다고 생각할까요?",
      "우편함",
-     {"방", "우체국", "가방"}},
+     {"방", "우체국", "가방"},
+     "방"},
     {"말순 씨가 열쇠를 신발장 위에 놓고 나갔습니다. 그 사이 딸이 서랍에 넣었습니다.\n"
      "돌아온 말순 씨는 어디를 먼저 볼까요?",
      "신발장 위",
-     {"서랍", "주머니", "우편함"}},
+     {"서랍", "주머니", "우편함"},
+     "서랍"},
 }};
 
-// A kind name of the level plan and the bank its questions come from.
+// A kind name of the level plan and the bank its questions come from. Trials carry the kind
+// name and the item's number within its bank (1-based, in the order above), so that a
+// record of answers can say which story was asked.
 struct BankEntry {
   std::string_view kind;
   std::span<const BankItem> bank;
@@ -124,8 +136,13 @@ inline constexpr std::array<BankEntry, 3> BUILDERS{{
 std::span<const BankItem> find_bank(std::string_view kind);
 
 // A new trial of `kind` (a key of BUILDERS): a uniformly drawn item whose answer and first
-// OPTION_COUNT - 1 wrong answers are shuffled uniformly into the options.
+// OPTION_COUNT - 1 wrong answers are shuffled uniformly into the options. The trial carries
+// the kind and the item's 1-based number within the bank.
 Trial build_trial(std::string_view kind);
+
+// The `reality` text of item `item` (1-based) of the bank of `kind`; empty for an unknown
+// kind, an item outside the bank, or an item without one.
+std::string_view reality_option(std::string_view kind, int item);
 
 // Draws the trials of a level and walks through them. current_trial points into
 // `trials`; it is nullptr until the first start_level and stays valid until the next.

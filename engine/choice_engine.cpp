@@ -14,8 +14,10 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "platform/durable_append.h"
 #include "platform/platform_utils.h"
 #include "shared/keyboard_nav.h"
+#include "shared/progress_report.h"
 #include "shared/raster.h"
 #include "shared/senior_helpers.h"
 
@@ -129,7 +131,9 @@ ChoiceGame::ChoiceGame(GameContent content, ClassSettings class_settings_in,
       settings(content.settings),
       web_build(web_build_override.value_or(IS_WEB_PLATFORM)),
       feedback_color(content.settings.COLORS.get("SUCCESS")),
-      session_logger(std::string(class_settings_in.SESSION_NAME)) {
+      session_logger(std::string(class_settings_in.SESSION_NAME)),
+      trial_logger(std::string(class_settings_in.SESSION_NAME)),
+      record_content(content.record) {
   setup_sdl_environment();
   const Uint32 wanted = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
   const Uint32 missing = wanted & ~SDL_WasInit(wanted);
@@ -217,8 +221,15 @@ bool ChoiceGame::handle_events() {
         } else if (key == SDLK_F11) {
           // The browser's page scales its canvas itself; only the desktop window switches.
           if (!web_build) screen->toggle_fullscreen();
+        } else if (key == SDLK_r) {
+          // In the browser the page shows its own report in place of this screen.
+          if (state == GAME_STATES.MENU && !web_build) {
+            _open_progress();
+          } else if (state == GAME_STATES.PROGRESS) {
+            state = GAME_STATES.MENU;
+          }
         } else if (key == SDLK_ESCAPE) {
-          if (state == GAME_STATES.LICENSE) {
+          if (state == GAME_STATES.LICENSE || state == GAME_STATES.PROGRESS) {
             state = GAME_STATES.MENU;
           } else if (state == GAME_STATES.PLAYING || state == GAME_STATES.FEEDBACK) {
             _finish_session("stopped");
@@ -230,10 +241,10 @@ bool ChoiceGame::handle_events() {
           if (state == GAME_STATES.MENU) {
             _start_new_game();
           } else if (state == GAME_STATES.PLAYING) {
-            _press_while_playing(keyboard_focus_index);
+            _press_while_playing(keyboard_focus_index, InputKind::keyboard);
           } else if (state == GAME_STATES.LEVEL_COMPLETE) {
             _go_next_level();
-          } else if (state == GAME_STATES.GAME_COMPLETE) {
+          } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.PROGRESS) {
             state = GAME_STATES.MENU;
           }
         }
@@ -248,7 +259,9 @@ bool ChoiceGame::handle_events() {
         if (_press_guarded(event.common.timestamp)) break;
         changed_ = true;
         if (const std::optional<Point> pointer_pos = get_touch_pos(event, *screen)) {
-          _pointer_pressed(*pointer_pos);
+          // A mouse press SDL made from a touch is a touch too.
+          const bool touch = event.type == SDL_FINGERDOWN || event.button.which == SDL_TOUCH_MOUSEID;
+          _pointer_pressed(*pointer_pos, touch ? InputKind::touch : InputKind::mouse);
         }
         break;
       case SDL_WINDOWEVENT:
@@ -301,36 +314,66 @@ bool ChoiceGame::_press_guarded(Uint32 timestamp) const {
   return since_change < static_cast<std::int32_t>(PRESS_GUARD_MS);
 }
 
-void ChoiceGame::_pointer_pressed(Point pointer_pos) {
+void ChoiceGame::_pointer_pressed(Point pointer_pos, InputKind input) {
   if (state == GAME_STATES.MENU) {
-    _start_new_game();
+    // The start screen's record button opens the progress screen; anywhere else starts a
+    // game. The browser's page draws its own start screen, without this button.
+    if (!web_build && ui_renderer->record_button().contains(pointer_pos)) {
+      _open_progress();
+    } else {
+      _start_new_game();
+    }
   } else if (state == GAME_STATES.PLAYING) {
     const auto hit = std::find_if(option_rects.begin(), option_rects.end(),
                                   [&](const Rect& rect) { return rect.contains(pointer_pos); });
-    _press_while_playing(static_cast<int>(hit - option_rects.begin()));
+    _press_while_playing(static_cast<int>(hit - option_rects.begin()), input);
   } else if (state == GAME_STATES.LEVEL_COMPLETE) {
     _go_next_level();
-  } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE) {
+  } else if (state == GAME_STATES.GAME_COMPLETE || state == GAME_STATES.LICENSE ||
+             state == GAME_STATES.PROGRESS) {
     state = GAME_STATES.MENU;
   }
 }
 
-void ChoiceGame::_press_while_playing(int option_index) {
+void ChoiceGame::_press_while_playing(int option_index, InputKind input) {
   if (level_study_active()) {
     _advance_study();
   } else if (study_phase) {
     study_phase = false;
   } else {
-    _handle_choice(option_index);
+    _handle_choice(option_index, input);
   }
 }
 
 // --- Game flow ---------------------------------------------------------------------------
 
-void ChoiceGame::_handle_choice(int option_index) {
+void ChoiceGame::_handle_choice(int option_index, InputKind input) {
   if (state != GAME_STATES.PLAYING || level_study_active() || study_phase) return;
   if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
+  // What the trial row needs is read before check_answer, which may count the answer.
+  const Trial* trial = level_manager->get_current_trial();
+  const LevelInfo info = level_manager->get_level_info();
+  const std::optional<Uint32> shown_at = answers_shown_at_;
+  const Uint32 pressed_at = ticks();
   const bool right = level_manager->check_answer(option_index);
+  if (trial != nullptr) {
+    TrialRow row;
+    row.session_started_at = session_logger.started_at ? format_local_time(*session_logger.started_at)
+                                                        : std::string();
+    row.level = info.level;
+    row.question = info.question;
+    row.kind = trial->kind;
+    row.item = trial->item;
+    const auto index = static_cast<std::size_t>(option_index);
+    row.chosen = index < trial->options.size() ? trial->options[index] : std::string();
+    const auto correct = static_cast<std::size_t>(trial->correct_index);
+    row.answer = correct < trial->options.size() ? trial->options[correct] : std::string();
+    row.correct = right;
+    // Unsigned difference: right across the clock's wrap after 49 days too.
+    if (shown_at) row.response_ms = static_cast<Uint32>(pressed_at - *shown_at);
+    row.input = input;
+    _record_trial(row);
+  }
   total_trials += 1;
   if (right) {
     total_score += 1;
@@ -404,6 +447,8 @@ void ChoiceGame::start_level(int level_index) {
 
 void ChoiceGame::_prepare_trial() {
   const Trial* trial = level_manager->get_current_trial();
+  // The response time of this question counts from the first frame that shows its answers.
+  answers_shown_at_.reset();
   _layout(trial ? static_cast<int>(trial->options.size()) : 0);
   keyboard_focus_index = 0;
   pending_advance = false;
@@ -436,10 +481,109 @@ void ChoiceGame::_finish_session(std::string_view status) {
   if (!session_active) return;
   session_active = false;
   report_log_status(session_logger.finish(status));
+  _write_progress_report();
 }
 
 void ChoiceGame::flush_session_log() {
   if (session_logger.has_pending()) report_log_status(session_logger.flush_pending());
+  if (trial_logger.has_pending()) {
+    report_trial_status(trial_logger.flush_pending(session_logger.log_dir));
+  }
+}
+
+void ChoiceGame::report_trial_status(const LogStatus& status) {
+  if (status.ok) {
+    if (!trial_logger.has_pending()) trial_failure_reported_ = false;
+    return;
+  }
+  // Said once per failing stretch; the rows are kept and written once the log can be.
+  if (!trial_failure_reported_) std::fprintf(stderr, "trial log: %s\n", status.message.c_str());
+  trial_failure_reported_ = true;
+}
+
+void ChoiceGame::_record_trial(const TrialRow& row) {
+  report_trial_status(trial_logger.record(session_logger.log_dir, row));
+}
+
+// --- The record of play ------------------------------------------------------------------
+
+std::filesystem::path ChoiceGame::report_path() const {
+  return report_file(session_logger.log_dir, session_logger.game_key);
+}
+
+PlayHistory ChoiceGame::_read_history() const {
+  return read_play_history(session_logger.log_file(), trial_logger.log_file(session_logger.log_dir),
+                           record_content);
+}
+
+void ChoiceGame::_write_progress_report() {
+  const PlayHistory history = _read_history();
+  const ReportContext context{language_manager->get_title(), format_local_time(local_time_now())};
+  const std::string html = progress_report_html(history, *language_manager, context);
+  if (const std::optional<std::string> problem = replace_file_durably(report_path(), html)) {
+    // Said once per failing stretch; the next session writes the report whole again.
+    if (!report_failure_reported_) std::fprintf(stderr, "report: %s\n", problem->c_str());
+    report_failure_reported_ = true;
+    return;
+  }
+  report_failure_reported_ = false;
+  persist_files(session_logger.log_dir.string());
+}
+
+void ChoiceGame::_open_progress() {
+  progress_view = _progress_view(_read_history());
+  state = GAME_STATES.PROGRESS;
+}
+
+ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
+  const TextSource& text = *language_manager;
+  ProgressView view;
+  view.title = text.get_text("progress_title");
+  view.back_hint = text.get_text("progress_back");
+  std::error_code ignored;
+  view.report_line = std::filesystem::is_regular_file(report_path(), ignored)
+                         ? fill_placeholders(text.get_text("progress_report"),
+                                             {{"path", report_path().string()}})
+                         : text.get_text("progress_report_missing");
+  const std::vector<const SessionRecord*> recent = history.recent_answered(PROGRESS_RECENT_SESSIONS);
+  view.empty = recent.empty();
+  view.empty_text = text.get_text("progress_empty");
+  view.empty_hint = text.get_text("progress_empty_hint");
+  if (view.empty) return view;
+
+  view.last_header = text.get_text("progress_last");
+  view.recent_header = fill_placeholders(text.get_text("progress_recent"),
+                                         {{"n", std::to_string(recent.size())}});
+  const auto bar_for = [&](const KindTally& tally) {
+    ProgressBar bar;
+    if (tally.answered == 0) {
+      bar.text = text.get_text("progress_not_asked");
+      return bar;
+    }
+    bar.shown = true;
+    bar.fraction = static_cast<double>(tally.right) / tally.answered;
+    bar.text = fill_placeholders(text.get_text("progress_count"),
+                                 {{"total", std::to_string(tally.answered)},
+                                  {"right", std::to_string(tally.right)}});
+    return bar;
+  };
+  const std::span<const SessionRecord* const> last = std::span(recent).last(1);
+  for (std::size_t k = 0; k < history.kinds.size(); ++k) {
+    view.kinds.push_back({history.kinds[k].label, bar_for(sum_tallies(last, k)),
+                          bar_for(sum_tallies(recent, k))});
+  }
+  view.trend_title = text.get_text("progress_trend");
+  for (const SessionRecord* session : recent) {
+    const int percent = (session->right * 200 + session->answered) / (session->answered * 2);
+    const std::string_view day = session->started_at;
+    const auto unpadded = [](std::string_view digits) {
+      return std::string(digits.front() == '0' ? digits.substr(1) : digits);
+    };
+    view.trend.push_back({static_cast<double>(session->right) / session->answered,
+                          std::to_string(percent) + "%",
+                          unpadded(day.substr(5, 2)) + "/" + unpadded(day.substr(8, 2))});
+  }
+  return view;
 }
 
 std::vector<CsvLogFile*> ChoiceGame::log_files() {
@@ -455,6 +599,7 @@ void ChoiceGame::take_back_set_aside_rows(const std::filesystem::path& fallback_
 void ChoiceGame::draw() {
   assert(screen && "draw needs the window; the frame loop has already shut it down");
   _reset_web_content_blocks();
+  answers_drawn_ = false;
   SDL_Surface* surface = screen->surface();
   const Color background = palette("BACKGROUND");
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, background.r, background.g, background.b));
@@ -469,6 +614,8 @@ void ChoiceGame::draw() {
     ui_renderer->draw_game_complete({score_line(TOTAL_SCORE_PREFIX, total_score, total_trials)});
   } else if (state == GAME_STATES.LICENSE) {
     ui_renderer->draw_license(license_scroll_offset);
+  } else if (state == GAME_STATES.PROGRESS) {
+    ui_renderer->draw_progress(progress_view);
   }
   present_if_changed();
   changed_ = false;
@@ -479,6 +626,9 @@ void ChoiceGame::draw() {
     screen_changed_at_ = ticks();
     change_not_yet_drawn_ = false;
   }
+  // The first frame that shows a question's answers starts its response time. It is in the
+  // window now: presented, or the same picture the window already shows.
+  if (answers_drawn_ && !answers_shown_at_) answers_shown_at_ = ticks();
 }
 
 void ChoiceGame::present_if_changed() {
@@ -638,6 +788,7 @@ void ChoiceGame::_draw_gameplay() {
   for (std::size_t index = 0; index < option_rects.size(); ++index) {
     const Rect rect = option_rects[index];
     if (!trial->option_images.empty()) {
+      answers_drawn_ = true;
       draw_panel(surface, rect, palette("WHITE"), palette("PANEL_BORDER"), 18, 3);
       if (index < trial->option_images.size()) {
         SDL_Surface* icon =
@@ -649,6 +800,7 @@ void ChoiceGame::_draw_gameplay() {
       }
       continue;
     }
+    answers_drawn_ = true;
     const std::string& label = index < trial->options.size() ? trial->options[index] : std::string();
     draw_button(surface, rect, web_build ? std::string_view() : std::string_view(label),
                 *ui_renderer->font_medium, palette("WHITE"), palette("PANEL_BORDER"),

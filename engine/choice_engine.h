@@ -25,7 +25,10 @@
 #include "platform/screen.h"
 #include "platform/sdl_handles.h"
 #include "shared/choice_content.h"
+#include "shared/play_history.h"
 #include "shared/shared_session_logger.h"
+#include "shared/trial_log.h"
+#include "ui/progress_screen.h"
 #include "ui/ui.h"
 
 // What one turn of the frame loop did: whether the loop goes on, and whether it drew.
@@ -55,12 +58,17 @@ struct ClassSettings {
   int OPTION_COLUMNS;
 };
 
-// What a game hands the engine: its settings and how to make its two collaborators.
+// What a game hands the engine: its settings, how to make its two collaborators, and what
+// the record of answers needs to know about its questions (kinds, labels, reality options).
 struct GameContent {
   ChoiceSettings settings;
   std::function<std::unique_ptr<TextSource>()> make_language_manager;
   std::function<std::unique_ptr<LevelManagerContract>()> make_level_manager;
+  RecordContent record;
 };
+
+// How many of the latest sessions the progress screen sums up and shows one by one.
+inline constexpr std::size_t PROGRESS_RECENT_SESSIONS = 10;
 
 // A picture fitted into a square of `max_size` pixels (never enlarged), loaded once per name
 // and size from assets/icons and cached for the whole run; nullptr when it cannot be loaded
@@ -105,7 +113,8 @@ class ChoiceGame {
 
   void start_level(int level_index);
   void _finish_session(std::string_view status);
-  // Writes session rows that an earlier failure kept back; reports a failure on stderr.
+  // Writes session and trial rows that an earlier failure kept back; reports a failure on
+  // stderr.
   void flush_session_log();
   // Every CSV log this game writes; the entry's start-up and closing steps go through each.
   std::vector<CsvLogFile*> log_files();
@@ -130,14 +139,31 @@ class ChoiceGame {
   void _ensure_session_started();
   void _prepare_trial();
   void _set_feedback(std::string_view message_key, Color color);
-  void _handle_choice(int option_index);
+  // Answers with `option_index` as `input` gave it, and writes the answer's trial row.
+  void _handle_choice(int option_index, InputKind input = InputKind::keyboard);
   void _advance_after_feedback();
   void _start_new_game();
   void _go_next_level();
-  void _pointer_pressed(Point pointer_pos);
+  // `input` says how the press came (a mouse, or a finger on a touch screen).
+  void _pointer_pressed(Point pointer_pos, InputKind input = InputKind::mouse);
   // A press while a question is up, by key or pointer: turns a study page, leaves the study
   // phase, or answers with `option_index` (outside the answers: no answer).
-  void _press_while_playing(int option_index);
+  void _press_while_playing(int option_index, InputKind input);
+
+  // The record of play.
+  // Opens the progress screen: reads both logs afresh and builds what it shows.
+  void _open_progress();
+  // What the progress screen shows for `history`.
+  ProgressView _progress_view(const PlayHistory& history) const;
+  // Both logs read back from the log directory.
+  PlayHistory _read_history() const;
+  // Rewrites the caregiver's report from both logs; a failure is said once on stderr.
+  void _write_progress_report();
+  // The report file beside the logs.
+  std::filesystem::path report_path() const;
+  // Appends the answer's row to the trial log; a failure is said once on stderr and the row
+  // is kept for the next write.
+  void _record_trial(const TrialRow& row);
 
   // Study screens and picture questions.
   bool level_study_active() const;
@@ -174,14 +200,21 @@ class ChoiceGame {
   std::vector<StudyScreen> study_screens;
   int study_index = 0;
   SessionLogger session_logger;
+  // One row per answer, in the session log's folder.
+  TrialLogger trial_logger;
   bool session_active = false;
   std::vector<ContentBlock> _web_content_blocks;
 
   Rect board_rect;
   Rect prompt_rect;
 
-  // Milliseconds on the clock SDL stamps its events with (SDL_GetTicks): the press guard
-  // compares an event's stamp with the time the screen last changed. Tests hand in their own.
+  // What the content says about its questions, for the record of play.
+  const RecordContent record_content;
+  // What the progress screen shows while it is open.
+  ProgressView progress_view;
+  // Milliseconds on a monotonic clock (SDL_GetTicks), the clock SDL stamps its events with:
+  // the press guard compares an event's stamp with the time the screen last changed, and a
+  // response time is the difference of two readings. Tests hand in their own.
   std::function<Uint32()> ticks = SDL_GetTicks;
 
  private:
@@ -205,6 +238,7 @@ class ChoiceGame {
 
   Color palette(std::string_view key) const { return settings.COLORS.get(key); }
   void report_log_status(const LogStatus& status);
+  void report_trial_status(const LogStatus& status);
   // Shows the drawn surface in the window when it differs from what the window shows.
   void present_if_changed();
 
@@ -212,6 +246,12 @@ class ChoiceGame {
   // The fitted story size by text and rectangle size: the fit is the same every frame.
   std::map<std::tuple<std::string, int, int>, int> fitted_sizes_;
   bool log_failure_reported_ = false;
+  bool trial_failure_reported_ = false;
+  bool report_failure_reported_ = false;
+  // When the window first showed the current question's answers; empty until a frame with
+  // them is drawn. `answers_drawn_` says the frame being drawn holds them.
+  std::optional<Uint32> answers_shown_at_;
+  bool answers_drawn_ = false;
   // What the window shows: the surface and the fingerprint of its pixels at the last
   // present, and whether the window asked to be shown again (exposed, resized).
   const SDL_Surface* presented_surface_ = nullptr;

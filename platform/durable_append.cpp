@@ -34,6 +34,9 @@ int open_existing(const std::filesystem::path& file, bool readable) {
 bool read_byte_at(int fd, long long offset, char& byte) {
   return _lseeki64(fd, offset, SEEK_SET) == offset && _read(fd, &byte, 1) == 1;
 }
+int open_truncated(const std::filesystem::path& file) {
+  return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
 long long write_some(int fd, const char* data, std::size_t size) {
   return _write(fd, data, static_cast<unsigned>(size < INT_MAX ? size : INT_MAX));
 }
@@ -64,6 +67,9 @@ int open_existing(const std::filesystem::path& file, bool readable) {
 }
 bool read_byte_at(int fd, long long offset, char& byte) {
   return ::pread(fd, &byte, 1, static_cast<off_t>(offset)) == 1;
+}
+int open_truncated(const std::filesystem::path& file) {
+  return ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 }
 long long write_some(int fd, const char* data, std::size_t size) {
   return ::write(fd, data, size);
@@ -176,6 +182,31 @@ std::optional<std::string> append_durably(const std::filesystem::path& file,
     }
     return describe("cannot write", file, error);
   }
+  return std::nullopt;
+}
+
+std::optional<std::string> replace_file_durably(const std::filesystem::path& file,
+                                                std::string_view text) {
+  std::filesystem::path temporary = file;
+  temporary += ".part";
+  const int fd = open_truncated(temporary);
+  if (fd < 0) return describe("cannot write", file, errno);
+  int error = write_all(fd, text);
+  if (error == 0 && !sync_file(fd)) error = errno;
+  if (close_file(fd) != 0 && error == 0) error = errno;
+  std::error_code ignored;
+  if (error != 0) {
+    std::filesystem::remove(temporary, ignored);
+    return describe("cannot write", file, error);
+  }
+  std::error_code renamed;
+  std::filesystem::rename(temporary, file, renamed);
+  if (renamed) {
+    std::filesystem::remove(temporary, ignored);
+    return "cannot write " + file.string() + ": " + renamed.message();
+  }
+  // The new name is durable once the folder is synced; the text is in place either way.
+  sync_directory_of(file);
   return std::nullopt;
 }
 

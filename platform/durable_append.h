@@ -1,6 +1,7 @@
-// The operating-system services the session log rests on: creating a directory tree, and
-// appending a text to a file in one write that is synced to disk before the call returns or
-// leaves the file as it was; also the local wall clock.
+// The operating-system services the logs rest on: creating a directory tree, appending a
+// text to a file in one write that is synced to disk before the call returns or leaves the
+// file as it was, and replacing a file whole so that it is either all old or all new; also
+// the local wall clock.
 // Failures come back as one line of text ("cannot write <path>: <reason>"), never thrown.
 #pragma once
 
@@ -21,6 +22,12 @@ using LocalTime = std::chrono::local_time<std::chrono::system_clock::duration>;
 // Gives nullopt on success, else "cannot write <file>: <reason>".
 std::optional<std::string> append_durably(const std::filesystem::path& file,
                                           std::string_view header_if_new, std::string_view text);
+
+// Replaces `file` (or creates it) with `text`: written to a temporary file beside it, synced,
+// then renamed over it, so a reader never sees half of it. On failure the old file stays and
+// the temporary file is removed. Gives nullopt on success, else "cannot write <file>: <reason>".
+std::optional<std::string> replace_file_durably(const std::filesystem::path& file,
+                                                std::string_view text);
 
 // Creates `dir` and every missing parent; an existing directory (or an empty path, the
 // working directory) is fine. Gives nullopt on success, else "cannot create <dir>: <reason>",

@@ -3,9 +3,11 @@
 // so a game's content modules can provide them without knowing SDL or the engine.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shared/palette.h"
@@ -18,6 +20,8 @@ struct GameStateNames {
   std::string_view LEVEL_COMPLETE = "level_complete";
   std::string_view GAME_COMPLETE = "game_complete";
   std::string_view LICENSE = "license";
+  // The player's progress screen, reached from the start screen (desktop only).
+  std::string_view PROGRESS = "progress";
 };
 inline constexpr GameStateNames GAME_STATES{};
 
@@ -48,6 +52,11 @@ struct Trial {
   std::vector<std::string> images;
   std::string study_text;
   std::vector<std::string> option_images;
+  // What the record of answers says about the trial: a kind label and the item's number
+  // within the game's bank (1-based; 0 when the game does not number its items). The engine
+  // only writes them down; it never interprets them.
+  std::string kind;
+  int item = 0;
 };
 
 // A screen to memorise before a level's first question; every field may be empty.
@@ -104,3 +113,9 @@ class TextSource {
   // The guide text, whole, with its line feeds.
   virtual std::string get_license_text() const = 0;
 };
+
+// A value for a "{name}" mark in a text.
+using TextValue = std::pair<std::string_view, std::string_view>;
+// `text` with every "{name}" mark replaced by the value given for that name; marks without a
+// value stay as they are.
+std::string fill_placeholders(std::string_view text, std::initializer_list<TextValue> values);

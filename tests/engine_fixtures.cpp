@@ -52,7 +52,7 @@ GameContent content_for(ScreenSize screen,
                         std::function<std::unique_ptr<LevelManagerContract>()> make_levels) {
   if (!make_levels) make_levels = [] { return std::make_unique<LevelManager>(); };
   return {make_settings(screen), [] { return std::make_unique<LanguageManager>(); },
-          std::move(make_levels)};
+          std::move(make_levels), game_record_content()};
 }
 
 std::unique_ptr<ChoiceGame> make_game(const std::filesystem::path& log_dir, ScreenSize screen,

@@ -54,6 +54,11 @@ class EngineFlow : public ::testing::Test {
       frame(*game);
       return;
     }
+    if (wanted == GAME_STATES.PROGRESS) {
+      push_key(SDLK_r);
+      frame(*game);
+      return;
+    }
     push_key(SDLK_RETURN);
     frame(*game);
     if (wanted == GAME_STATES.PLAYING) return;
@@ -95,9 +100,14 @@ TEST_F(EngineFlow, TransitionTable) {
   const Event space{"space", [](ChoiceGame&) { push_key(SDLK_SPACE); }};
   const Event enter{"return", [](ChoiceGame&) { push_key(SDLK_RETURN); }};
   const Event keypad_enter{"keypad enter", [](ChoiceGame&) { push_key(SDLK_KP_ENTER); }};
+  // Off the start screen's record button, which lies in the middle of the screen.
   const Event press{"press", [](ChoiceGame& g) {
-                      push_click(g.option_rects.empty() ? Point{700, 450} : answer_center(g, 0));
+                      push_click(g.option_rects.empty() ? Point{700, 650} : answer_center(g, 0));
                     }};
+  const Event record_button{"record button", [](ChoiceGame& g) {
+                              push_click(g.ui_renderer->record_button().center());
+                            }};
+  const Event key_r{"R", [](ChoiceGame&) { push_key(SDLK_r); }};
   const Event right_button{"right button", [](ChoiceGame& g) {
                              push_click(g.option_rects.empty() ? Point{700, 450} : answer_center(g, 0),
                                         SDL_BUTTON_RIGHT);
@@ -122,6 +132,8 @@ TEST_F(EngineFlow, TransitionTable) {
       {S.MENU, keypad_enter, S.MENU, 0},
       {S.MENU, press, S.PLAYING, 0},
       {S.MENU, wheel, S.MENU, 0},
+      {S.MENU, key_r, S.PROGRESS, 0},
+      {S.MENU, record_button, S.PROGRESS, 0},
       {S.PLAYING, close, S.PLAYING, 1, false},
       {S.PLAYING, esc, S.MENU, 1},
       {S.PLAYING, key_i, S.PLAYING, 0},
@@ -153,6 +165,22 @@ TEST_F(EngineFlow, TransitionTable) {
       {S.LICENSE, enter, S.LICENSE, 0},
       {S.LICENSE, press, S.MENU, 0},
       {S.LICENSE, wheel, S.LICENSE, 0},
+      {S.LICENSE, key_r, S.LICENSE, 0},
+      {S.PLAYING, key_r, S.PLAYING, 0},
+      {S.FEEDBACK, key_r, S.FEEDBACK, 0},
+      {S.LEVEL_COMPLETE, key_r, S.LEVEL_COMPLETE, 0},
+      {S.GAME_COMPLETE, key_r, S.GAME_COMPLETE, 0},
+      {S.PROGRESS, close, S.PROGRESS, 0, false},
+      {S.PROGRESS, esc, S.MENU, 0},
+      {S.PROGRESS, key_r, S.MENU, 0},
+      {S.PROGRESS, key_i, S.PROGRESS, 0},
+      {S.PROGRESS, arrow, S.PROGRESS, 0},
+      {S.PROGRESS, space, S.MENU, 0},
+      {S.PROGRESS, enter, S.MENU, 0},
+      {S.PROGRESS, press, S.MENU, 0},
+      {S.PROGRESS, record_button, S.MENU, 0},
+      {S.PROGRESS, right_button, S.PROGRESS, 0},
+      {S.PROGRESS, wheel, S.PROGRESS, 0},
   };
   for (const Row& row : table) {
     SCOPED_TRACE(std::string(row.from) + " + " + row.event.name);

@@ -33,10 +33,11 @@ constexpr std::string_view GAME_KEY = "orbela_75_theory_of_mind";
 
 const std::string_view ALL_STATES[] = {GAME_STATES.MENU,          GAME_STATES.PLAYING,
                                        GAME_STATES.FEEDBACK,      GAME_STATES.LEVEL_COMPLETE,
-                                       GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE};
+                                       GAME_STATES.GAME_COMPLETE, GAME_STATES.LICENSE,
+                                       GAME_STATES.PROGRESS};
 
 // The keys the game acts on; the rest of the key space is drawn at random as well.
-const SDL_Keycode GAME_KEYS[] = {SDLK_SPACE, SDLK_RETURN, SDLK_i,    SDLK_LEFT,
+const SDL_Keycode GAME_KEYS[] = {SDLK_SPACE, SDLK_RETURN, SDLK_i,    SDLK_r,       SDLK_LEFT,
                                  SDLK_RIGHT, SDLK_UP,     SDLK_DOWN, SDLK_KP_ENTER};
 
 // Integers at and around the edges of their type, where arithmetic breaks.
@@ -316,6 +317,7 @@ class ReliabilityFuzz : public ::testing::Test {
     };
     if (wanted == GAME_STATES.MENU) return;
     if (wanted == GAME_STATES.LICENSE) return press(SDLK_i);
+    if (wanted == GAME_STATES.PROGRESS) return press(SDLK_r);
     press(SDLK_RETURN);
     if (wanted == GAME_STATES.PLAYING) return;
     if (wanted == GAME_STATES.FEEDBACK) return press(SDLK_SPACE);

@@ -1,8 +1,8 @@
-// The session log under faults, through the real game driven by events and frames: a
-// blocked log directory, a file that may not grow, a full disk, the file replaced by a
-// directory, an empty file; and a soak of 1,000 sessions read back by Python's csv module.
-// In every fault the game plays on, standard error says once what failed, and every row
-// that could not be written lands later exactly once, in order.
+// The session log and the trial log under faults, through the real game driven by events
+// and frames: a blocked log directory, files that may not grow, a full disk, a log replaced
+// by a directory, an empty file; and a soak of 1,000 sessions read back by Python's csv
+// module. In every fault the game plays on, standard error says once per file what failed,
+// and every row that could not be written lands later exactly once, in order.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,11 +10,13 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 
+#include "shared/trial_log.h"
 #include "tests/engine_fixtures.h"
 
 using namespace engine_fixtures;
@@ -31,45 +33,61 @@ std::string read_bytes(const fs::path& file) {
   return buffer.str();
 }
 
-// Sends standard error (file descriptor 2) into a file for as long as it lives.
+// Sends standard error (file descriptor 2) into a pipe for as long as it lives. A pipe, not a
+// file, so that a fault limiting the size of files does not cut what it catches.
 class StderrCapture {
  public:
-  explicit StderrCapture(fs::path file) : file_(std::move(file)) {
+  StderrCapture() {
     std::fflush(stderr);
     saved_ = ::dup(STDERR_FILENO);
-    const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    EXPECT_GE(fd, 0) << "cannot open " << file_;
-    ::dup2(fd, STDERR_FILENO);
-    ::close(fd);
+    int ends[2] = {-1, -1};
+    EXPECT_EQ(::pipe(ends), 0);
+    read_end_ = ends[0];
+    ::fcntl(read_end_, F_SETFL, O_NONBLOCK);
+    ::dup2(ends[1], STDERR_FILENO);
+    ::close(ends[1]);
   }
   ~StderrCapture() {
     std::fflush(stderr);
     ::dup2(saved_, STDERR_FILENO);
     ::close(saved_);
+    ::close(read_end_);
   }
   StderrCapture(const StderrCapture&) = delete;
   StderrCapture& operator=(const StderrCapture&) = delete;
 
-  std::vector<std::string> lines() const {
+  std::vector<std::string> lines() {
     std::fflush(stderr);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(read_end_, buffer, sizeof buffer)) > 0;) {
+      text_.append(buffer, static_cast<std::size_t>(got));
+    }
     std::vector<std::string> lines;
-    std::istringstream text(read_bytes(file_));
+    std::istringstream text(text_);
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }
 
  private:
-  fs::path file_;
   int saved_ = -1;
+  int read_end_ = -1;
+  std::string text_;
 };
 
 using test_support::FileSizeLimit;
 
-// What a session's row must say.
+// What one answer's trial row must say.
+struct ExpectedTrial {
+  bool correct = false;
+  std::string input;
+};
+
+// What a session's row must say, and the rows of its answers.
 struct ExpectedRow {
   std::string status;
   int correct = 0;
   int wrong = 0;
+  std::vector<ExpectedTrial> trials;
 };
 
 // How a scripted session ends.
@@ -91,6 +109,7 @@ class ReliabilityLog : public ::testing::Test {
 
   fs::path log_dir() const { return scratch_.path() / "logs"; }
   fs::path log_path() const { return log_dir() / (std::string(GAME_KEY) + "_sessions.csv"); }
+  fs::path trial_log_path() const { return log_dir() / (std::string(GAME_KEY) + "_trials.csv"); }
 
   // Runs frames, without drawing, until the feedback message has moved the game on.
   void wait_out_message() {
@@ -116,7 +135,12 @@ class ReliabilityLog : public ::testing::Test {
   // Plays one session through events and frames, checking that the screens move on as
   // they should, and gives what its row must say. `draw` draws the frames of each press.
   ExpectedRow play(const SessionScript& script, bool draw = true) {
-    ExpectedRow row{"stopped", 0, 0};
+    ExpectedRow row{"stopped", 0, 0, {}};
+    // Even turns answer by mouse, odd ones by keyboard (see answer).
+    const auto note = [&row](bool right, int turn) {
+      (right ? row.correct : row.wrong) += 1;
+      row.trials.push_back({right, turn % 2 == 0 ? "mouse" : "keyboard"});
+    };
     EXPECT_EQ(game_->state, GAME_STATES.MENU);
     push_key(SDLK_RETURN);
     frame(*game_, draw);
@@ -124,7 +148,7 @@ class ReliabilityLog : public ::testing::Test {
     const std::size_t count = script.answers.size();
     for (std::size_t i = 0; i < count && !HasFatalFailure(); ++i) {
       answer(script.answers[i], static_cast<int>(i), draw);
-      (script.answers[i] ? row.correct : row.wrong) += 1;
+      note(script.answers[i], static_cast<int>(i));
       const bool last = i + 1 == count;
       if (!last || script.ending != Ending::esc_on_message) wait_out_message();
     }
@@ -152,7 +176,7 @@ class ReliabilityLog : public ::testing::Test {
         for (int i = 0; i < 4 && !HasFatalFailure(); ++i) {
           const bool right = i % 2 == 0;
           answer(right, i, draw);
-          (right ? row.correct : row.wrong) += 1;
+          note(right, i);
           wait_out_message();
         }
         EXPECT_EQ(game_->state, GAME_STATES.GAME_COMPLETE);
@@ -174,8 +198,37 @@ class ReliabilityLog : public ::testing::Test {
                                            game_->settings.COLORS.get("BACKGROUND"));
   }
 
-  // The log holds the header once and then exactly these rows, in this order.
+  // The trial log holds its header once and then exactly the rows of these sessions' answers,
+  // in order, each joined to its session's row by the session's start time.
+  void expect_trial_log(const std::vector<ExpectedRow>& expected) {
+    const auto sessions = read_csv(log_path());
+    const auto rows = read_csv(trial_log_path());
+    ASSERT_FALSE(rows.empty());
+    ASSERT_GE(sessions.size(), expected.size());
+    EXPECT_EQ(rows[0], std::vector<std::string>(TRIAL_LOG_COLUMNS.begin(), TRIAL_LOG_COLUMNS.end()));
+    std::size_t at = 1;
+    for (std::size_t s = 0; s < expected.size(); ++s) {
+      const std::vector<std::string>& session = sessions[sessions.size() - expected.size() + s];
+      for (const ExpectedTrial& trial : expected[s].trials) {
+        SCOPED_TRACE("session " + std::to_string(s + 1) + ", trial row " + std::to_string(at));
+        ASSERT_LT(at, rows.size()) << "a trial row is missing";
+        const std::vector<std::string>& row = rows[at++];
+        ASSERT_EQ(row.size(), TRIAL_LOG_COLUMNS.size());
+        EXPECT_EQ(row[0], session[2]) << "joins its session's row";
+        EXPECT_EQ(row[7], trial.correct ? "1" : "0");
+        EXPECT_EQ(row[5] == row[6], trial.correct) << "right exactly when the chosen text is the answer";
+        EXPECT_EQ(row[9], trial.input);
+        EXPECT_TRUE(row[3] == "feeling" || row[3] == "intent" || row[3] == "false_belief") << row[3];
+        EXPECT_GE(std::atoi(row[4].c_str()), 1);
+      }
+    }
+    EXPECT_EQ(at, rows.size()) << "more trial rows than answers";
+  }
+
+  // The log holds the header once and then exactly these rows, in this order; so does the
+  // trial log for their answers.
   void expect_log(const std::vector<ExpectedRow>& expected, bool header = true) {
+    expect_trial_log(expected);
     ASSERT_TRUE(fs::is_regular_file(log_path()));
     const auto rows = read_csv(log_path());
     const std::size_t first = header ? 1 : 0;
@@ -203,62 +256,97 @@ class ReliabilityLog : public ::testing::Test {
   std::unique_ptr<ChoiceGame> game_;
 };
 
-// A fault of the log's surroundings: `inflict` sets it up and gives back what mends it.
+// Which log a fault of a single file hits.
+enum class Target { session_log, trial_log };
+
+// A fault of the logs' surroundings: `inflict` sets it up (on the folder, or on the target's
+// file) and gives back what mends it.
 struct LogFault {
   const char* name;
-  bool file_before;  // a healthy session has written the log before the fault
+  Target target;
+  bool file_before;  // a healthy session has written the logs before the fault
   std::function<std::function<void()>(const fs::path& dir, const fs::path& file)> inflict;
-  // The one line standard error must carry.
-  std::function<std::string(const fs::path& dir, const fs::path& file)> message;
+  // The lines standard error must carry, in order, one per file that fails.
+  std::function<std::vector<std::string>(const fs::path& dir, const fs::path& sessions,
+                                         const fs::path& trials, const fs::path& report)>
+      messages;
   bool mended_by_exit;  // the kept rows go out in the closing steps, else with the next session
 };
 
+std::function<std::function<void()>(const fs::path&, const fs::path&)> disk_full() {
+  return [](const fs::path&, const fs::path& file) -> std::function<void()> {
+    const fs::path kept = file.string() + ".kept";
+    fs::rename(file, kept);
+    fs::create_symlink("/dev/full", file);
+    return [file, kept] {
+      fs::remove(file);
+      fs::rename(kept, file);
+    };
+  };
+}
+
+std::function<std::function<void()>(const fs::path&, const fs::path&)> replaced_by_a_directory() {
+  return [](const fs::path&, const fs::path& file) -> std::function<void()> {
+    const fs::path kept = file.string() + ".kept";
+    fs::rename(file, kept);
+    fs::create_directory(file);
+    return [file, kept] {
+      fs::remove(file);
+      fs::rename(kept, file);
+    };
+  };
+}
+
+std::string cannot_write(std::string_view log, const fs::path& file, int error) {
+  return std::string(log) + ": cannot write " + file.string() + ": " + std::strerror(error);
+}
+
 const LogFault LOG_FAULTS[] = {
-    {"DirectoryBlockedByAFile", false,
+    // The folder: every file in it fails, each said once, in the order the game first
+    // touches them (the session's start, its first answer, its end).
+    {"DirectoryBlockedByAFile", Target::session_log, false,
      [](const fs::path& dir, const fs::path&) -> std::function<void()> {
        std::ofstream(dir) << "not a directory";
        return [dir] { fs::remove(dir); };
      },
-     [](const fs::path& dir, const fs::path&) {
-       return "session log: cannot create " + dir.string() + ": " + std::strerror(ENOTDIR);
+     [](const fs::path& dir, const fs::path&, const fs::path&, const fs::path& report) {
+       const std::string create = "cannot create " + dir.string() + ": " + std::strerror(ENOTDIR);
+       return std::vector<std::string>{"session log: " + create, "trial log: " + create,
+                                       cannot_write("report", report, ENOTDIR)};
      },
      false},
-    {"FileMayNotGrow", true,
+    // Every file may grow only a little: the trial log fails at the first answer, the
+    // session log at the session's end, the report (written whole) right after.
+    {"FilesMayNotGrow", Target::session_log, true,
      [](const fs::path&, const fs::path& file) -> std::function<void()> {
        // Room for part of a row: the write stops part way, and that part must be taken back.
        auto limit = std::make_shared<FileSizeLimit>(fs::file_size(file) + 40);
        return [limit]() mutable { limit.reset(); };
      },
-     [](const fs::path&, const fs::path& file) {
-       return "session log: cannot write " + file.string() + ": " + std::strerror(EFBIG);
+     [](const fs::path&, const fs::path& sessions, const fs::path& trials, const fs::path& report) {
+       return std::vector<std::string>{cannot_write("trial log", trials, EFBIG),
+                                       cannot_write("session log", sessions, EFBIG),
+                                       cannot_write("report", report, EFBIG)};
      },
      true},
-    {"DiskFull", true,
-     [](const fs::path&, const fs::path& file) -> std::function<void()> {
-       const fs::path kept = file.string() + ".kept";
-       fs::rename(file, kept);
-       fs::create_symlink("/dev/full", file);
-       return [file, kept] {
-         fs::remove(file);
-         fs::rename(kept, file);
-       };
-     },
-     [](const fs::path&, const fs::path& file) {
-       return "session log: cannot write " + file.string() + ": " + std::strerror(ENOSPC);
+    {"DiskFull", Target::session_log, true, disk_full(),
+     [](const fs::path&, const fs::path& sessions, const fs::path&, const fs::path&) {
+       return std::vector<std::string>{cannot_write("session log", sessions, ENOSPC)};
      },
      false},
-    {"FileReplacedByADirectory", true,
-     [](const fs::path&, const fs::path& file) -> std::function<void()> {
-       const fs::path kept = file.string() + ".kept";
-       fs::rename(file, kept);
-       fs::create_directory(file);
-       return [file, kept] {
-         fs::remove(file);
-         fs::rename(kept, file);
-       };
+    {"FileReplacedByADirectory", Target::session_log, true, replaced_by_a_directory(),
+     [](const fs::path&, const fs::path& sessions, const fs::path&, const fs::path&) {
+       return std::vector<std::string>{cannot_write("session log", sessions, EISDIR)};
      },
-     [](const fs::path&, const fs::path& file) {
-       return "session log: cannot write " + file.string() + ": " + std::strerror(EISDIR);
+     true},
+    {"TrialLogDiskFull", Target::trial_log, true, disk_full(),
+     [](const fs::path&, const fs::path&, const fs::path& trials, const fs::path&) {
+       return std::vector<std::string>{cannot_write("trial log", trials, ENOSPC)};
+     },
+     false},
+    {"TrialLogReplacedByADirectory", Target::trial_log, true, replaced_by_a_directory(),
+     [](const fs::path&, const fs::path&, const fs::path& trials, const fs::path&) {
+       return std::vector<std::string>{cannot_write("trial log", trials, EISDIR)};
      },
      true},
 };
@@ -282,26 +370,29 @@ const SessionScript AFTER_MEND{{false, false}, Ending::esc_on_message};
 
 TEST_P(ReliabilityLogFault, GamePlaysOnSaysOnceAndWritesEveryKeptRowOnceInOrder) {
   const LogFault& fault = GetParam();
-  StderrCapture captured(scratch_.path() / "stderr.txt");
+  StderrCapture captured;
+  const fs::path report = log_dir() / (std::string(GAME_KEY) + "_report.html");
+  const fs::path target = fault.target == Target::session_log ? log_path() : trial_log_path();
   std::vector<ExpectedRow> expected;
   if (fault.file_before) {
     expected.push_back(play(HEALTHY));
     expect_log(expected);
   }
-  const std::string before = fault.file_before ? read_bytes(log_path()) : std::string();
+  const std::string before = fault.file_before ? read_bytes(target) : std::string();
 
-  std::function<void()> mend = fault.inflict(log_dir(), log_path());
+  std::function<void()> mend = fault.inflict(log_dir(), target);
   for (const SessionScript& script : DURING_FAULT) {
     expected.push_back(play(script));
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_TRUE(start_screen_draws());
     EXPECT_FALSE(game_->session_active);
     // Nothing of a failed write stays behind in the file.
-    if (fs::is_regular_file(fs::symlink_status(log_path()))) {
-      EXPECT_EQ(read_bytes(log_path()), before);
+    if (fs::is_regular_file(fs::symlink_status(target))) {
+      EXPECT_EQ(read_bytes(target), before);
     }
   }
-  EXPECT_EQ(captured.lines(), std::vector<std::string>{fault.message(log_dir(), log_path())});
+  const std::vector<std::string> said = fault.messages(log_dir(), log_path(), trial_log_path(), report);
+  EXPECT_EQ(captured.lines(), said);
 
   mend();
   if (fault.mended_by_exit) {
@@ -317,7 +408,7 @@ TEST_P(ReliabilityLogFault, GamePlaysOnSaysOnceAndWritesEveryKeptRowOnceInOrder)
   game_->flush_session_log();
   expected.push_back(play(HEALTHY));
   expect_log(expected);
-  EXPECT_EQ(captured.lines().size(), 1u) << "the failure is said once";
+  EXPECT_EQ(captured.lines(), said) << "each failure is said once";
 }
 
 INSTANTIATE_TEST_SUITE_P(ReliabilityLog, ReliabilityLogFault, ::testing::ValuesIn(LOG_FAULTS),
@@ -326,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(ReliabilityLog, ReliabilityLogFault, ::testing::ValuesI
                          });
 
 TEST_F(ReliabilityLog, EachFailingStretchIsSaidOnceAndRecoveryIsSilent) {
-  StderrCapture captured(scratch_.path() / "stderr.txt");
+  StderrCapture captured;
   std::vector<ExpectedRow> expected{play(HEALTHY)};
   const fs::path kept = log_path().string() + ".kept";
   auto fill_disk = [&] {
@@ -358,7 +449,7 @@ TEST_F(ReliabilityLog, EachFailingStretchIsSaidOnceAndRecoveryIsSilent) {
 }
 
 TEST_F(ReliabilityLog, WindowClosedWhileTheDiskIsFullLeavesTheRowForTheClosingSteps) {
-  StderrCapture captured(scratch_.path() / "stderr.txt");
+  StderrCapture captured;
   std::vector<ExpectedRow> expected{play(HEALTHY)};
   const fs::path kept = log_path().string() + ".kept";
   fs::rename(log_path(), kept);
@@ -368,7 +459,7 @@ TEST_F(ReliabilityLog, WindowClosedWhileTheDiskIsFullLeavesTheRowForTheClosingSt
   push_key(SDLK_RETURN);
   frame(*game_);
   answer(true, 0, true);
-  expected.push_back({"stopped", 1, 0});
+  expected.push_back({"stopped", 1, 0, {{true, "mouse"}}});
   push_quit();
   EXPECT_FALSE(frame(*game_));
   EXPECT_FALSE(game_->session_active);
@@ -383,7 +474,7 @@ TEST_F(ReliabilityLog, WindowClosedWhileTheDiskIsFullLeavesTheRowForTheClosingSt
 }
 
 TEST_F(ReliabilityLog, ExistingEmptyFileTakesTheRowsWithoutAHeaderAndSaysNothing) {
-  StderrCapture captured(scratch_.path() / "stderr.txt");
+  StderrCapture captured;
   fs::create_directories(log_dir());
   std::ofstream(log_path()).close();
   ASSERT_EQ(fs::file_size(log_path()), 0u);

@@ -84,12 +84,27 @@ TEST_F(UiRenderer, StartScreenLinesAtBothScreenSizes) {
                         Case{{1100, 740}, 550, {120, 190, 570, 620, 655, 690}}}) {
     make(c.size);
     ui->draw_menu();
-    ASSERT_EQ(ui->texts.size(), 6u);
-    EXPECT_EQ(ys(ui->texts), c.ys);
+    // The six lines, then the hint for the progress screen's key and the label of its
+    // button, drawn after them.
+    ASSERT_EQ(ui->texts.size(), 8u);
+    const std::vector<int> placed = ys(ui->texts);
+    EXPECT_EQ(std::vector<int>(placed.begin(), placed.begin() + 6), c.ys);
     for (const PlacedText& t : ui->texts) {
       EXPECT_EQ(t.point.x, c.cx);
       EXPECT_EQ(t.anchor, TextAnchor::center);
     }
+    EXPECT_EQ(ui->texts[6].text, "R: 나의 기록 보기");
+    EXPECT_EQ(ui->texts[6].font_size, settings.FONT_SIZE_SMALL);
+    EXPECT_EQ(ui->texts[7].text, "나의 기록 보기");
+    EXPECT_EQ(ui->texts[7].point, ui->record_button().center());
+    ASSERT_EQ(ui->panels.size(), 1u);
+    EXPECT_EQ(ui->panels[0].rect, ui->record_button());
+    // The button lies clear of the subtitle, and its hint clear of the button and of the
+    // start line (medium text centred at H - 170).
+    EXPECT_GT(ui->record_button().y, 190 + settings.FONT_SIZE_MEDIUM);
+    const int hint_half = settings.FONT_SIZE_SMALL * 3 / 4;
+    EXPECT_GT(ui->texts[6].point.y - hint_half, ui->record_button().bottom());
+    EXPECT_LT(ui->texts[6].point.y + hint_half, c.size.height - 170 - settings.FONT_SIZE_MEDIUM * 3 / 4);
     const std::vector<std::string> expected_texts = {"누벨로", std::string(GAME_SUBTITLE),
                                                      "화면을 눌러 시작하세요", std::string(GAME_SUBTITLE),
                                                      "I: 게임 안내", "F11: 전체 화면"};

@@ -158,6 +158,24 @@ void UIRenderer::draw_menu() {
   // One more hint a line step lower: the key that shows the game on the whole screen.
   put_text(lang.get_text("press_f11"), *font_small, color("DARK_GRAY"), TextAnchor::center,
            {cx, h - 50});
+  // The hint for the progress screen's key stands right under its button. A press on the
+  // button opens the progress screen; a press anywhere else starts a game.
+  const Rect button = record_button();
+  put_text(lang.get_text("press_r"), *font_small, color("DARK_GRAY"), TextAnchor::center,
+           {cx, button.bottom() + 12 + font_small->line_size() / 2});
+  put_panel(button, color("WHITE"), color("HEADER"), 4, 18);
+  put_text(lang.get_text("record_button"), *font_medium, color("BLACK"), TextAnchor::center,
+           button.center());
+}
+
+Rect UIRenderer::record_button() const {
+  return record_button_rect(settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT, *font_medium);
+}
+
+void UIRenderer::draw_progress(const ProgressView& view) {
+  const ProgressLayout layout = layout_progress_screen(view, *font_large, *font_medium, *font_small,
+                                                       settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT);
+  draw_progress_screen(screen.surface(), layout, settings.COLORS);
 }
 
 void UIRenderer::draw_top_bar(const std::vector<std::string>& left_lines,

@@ -1,6 +1,7 @@
 // The screen renderer: start screen, status bar, feedback message, level and total score
-// screens and the scrollable guide. It knows nothing of questions or scores: callers hand
-// it the lines to show, and it looks fixed texts up through the game's TextSource.
+// screens, the scrollable guide and the progress screen. It knows nothing of questions or
+// scores: callers hand it the lines (or the finished progress view) to show, and it looks
+// fixed texts up through the game's TextSource.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,7 @@
 #include "platform/screen.h"
 #include "shared/choice_content.h"
 #include "shared/senior_helpers.h"
+#include "ui/progress_screen.h"
 
 // Where a text's rendered image is placed relative to its point.
 enum class TextAnchor { center, top_left, top_right };
@@ -70,6 +72,11 @@ class UIRenderer {
                                    bool is_last_level);
   virtual void draw_game_complete(const std::vector<std::string>& summary_lines);
   virtual void draw_license(long long scroll_offset = 0);
+  // The progress screen for `view` (the desktop's; the browser's page has its own).
+  virtual void draw_progress(const ProgressView& view);
+
+  // The start screen's button that opens the progress screen.
+  Rect record_button() const;
 
   // The guide of draw_license laid out in the small font on this screen.
   LicenseLayout license_layout() const;

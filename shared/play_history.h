@@ -1,0 +1,83 @@
+// What the two logs say about a player's sessions, put together for the progress screen and
+// the report: each session with its answers counted by kind (how many, how many right, the
+// median response time, how many wrong answers named where the thing really was), the last
+// session and the last few, and what could not be read. Built from the files on disk alone.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A kind of question as a game names it: its key in the trial log and its label on screen.
+struct RecordKind {
+  std::string key;
+  std::string label;
+  // Its stories have a reality option (see RecordContent::reality_option).
+  bool has_reality_option = false;
+};
+
+// What a game tells the shared record about its questions.
+struct RecordContent {
+  // The kinds, in the order the screens list them.
+  std::vector<RecordKind> kinds;
+  // For a kind whose stories have one, the option that names where the thing really is at
+  // the time of the question (a false-belief story's moved place); empty otherwise.
+  std::function<std::string(std::string_view kind, int item)> reality_option;
+};
+
+// Answers of one kind, counted.
+struct KindTally {
+  int answered = 0;
+  int right = 0;
+  // Wrong answers that picked the place where the thing really was.
+  int reality_errors = 0;
+  // The median of the response times the rows give, in milliseconds; absent without any.
+  std::optional<double> median_response_ms;
+};
+
+// One session, joined from its session row and its trial rows.
+struct SessionRecord {
+  std::string started_at;            // "YYYY-MM-DDTHH:MM:SS"
+  bool has_session_row = false;      // false when only trial rows tell of it
+  std::string status;                // the session row's status; empty without one
+  std::optional<long long> duration_seconds;
+  int levels_cleared = 0;
+  int right = 0;                     // right answers (the trial rows' count, else the row's)
+  int answered = 0;                  // answers given
+  std::vector<KindTally> kinds;      // one per RecordContent kind, in its order
+};
+
+struct PlayHistory {
+  std::vector<RecordKind> kinds;
+  bool has_reality_kind = false;      // some kind has reality options
+  std::vector<SessionRecord> sessions;  // oldest first
+  std::size_t skipped_session_rows = 0;
+  std::size_t skipped_trial_rows = 0;  // unknown kinds included
+  std::string problem;                 // a file that exists but could not be read; else empty
+
+  // The last `count` sessions in which at least one answer was given, oldest first.
+  std::vector<const SessionRecord*> recent_answered(std::size_t count) const;
+  long long total_seconds() const;
+};
+
+// The sessions of the two logs. Trial rows join the session row whose started_at they name
+// (sessions begun within the same second are told apart by their first question and joined
+// in order); trial rows without such a row (a session still running, or one whose row was
+// lost) make a session of their own, and session rows without trial rows (from before the
+// trial log existed) keep their own counts. Rows of kinds `content` does not name are
+// skipped and counted.
+PlayHistory read_play_history(const std::filesystem::path& session_log,
+                              const std::filesystem::path& trial_log, const RecordContent& content);
+
+// The counts of kind `kind_index` over `sessions` added up; a median of medians would mean
+// nothing, so the sum has none.
+KindTally sum_tallies(std::span<const SessionRecord* const> sessions, std::size_t kind_index);
+
+// The median of `values` (the mean of the middle two for an even count); absent when empty.
+// Reorders `values`.
+std::optional<double> median_of(std::vector<long long>& values);

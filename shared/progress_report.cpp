@@ -1,0 +1,426 @@
+// Building the caregiver's report: the summary, the table of sessions, accuracy by kind as
+// bar charts and numbers, median response times, the reality errors and the months, as one
+// HTML text with its style sheet inside.
+#include "shared/progress_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "shared/log_reader.h"
+
+namespace {
+
+// The raw string delimiter "css" lets a build step find this text and hash it.
+constexpr std::string_view CSS_TEXT = R"css(
+:root { color: #30323e; background: #ffffff; }
+body { margin: 0; font-family: "Noto Sans CJK KR", "Noto Sans KR", "Malgun Gothic", "Apple SD Gothic Neo", sans-serif; font-size: 20px; line-height: 1.5; }
+main { max-width: 60rem; margin: 0 auto; padding: 1.2rem 1.4rem 2rem; }
+h1 { font-size: 2rem; margin: 0 0 0.3rem; }
+h2 { font-size: 1.4rem; margin: 2rem 0 0.6rem; padding-bottom: 0.2rem; border-bottom: 3px solid #8c72a8; }
+h3 { font-size: 1.15rem; margin: 1rem 0 0.3rem; }
+p { margin: 0.4rem 0; }
+.made, .hint { color: #4a4d5c; }
+.note { padding: 0.6rem 0.8rem; border: 2px solid #c4b0d6; border-radius: 0.5rem; background: #f7f2fb; }
+.empty { font-size: 1.3rem; font-weight: 700; }
+.summary { display: grid; grid-template-columns: max-content auto; gap: 0.3rem 1.2rem; margin: 0.6rem 0; }
+.summary dt { font-weight: 700; }
+.summary dd { margin: 0; }
+table { border-collapse: collapse; margin: 0.6rem 0 1rem; }
+th, td { border: 1px solid #a997bd; padding: 0.25rem 0.6rem; text-align: left; vertical-align: top; }
+th { background: #efe8f6; }
+td.num, th.num { text-align: right; font-variant-numeric: tabular-nums; }
+figure { margin: 0.6rem 0 1rem; }
+figcaption { font-weight: 700; }
+svg { display: block; width: 100%; max-width: 45rem; height: auto; }
+svg text { font-size: 14px; fill: #30323e; }
+svg .grid { stroke: #a997bd; stroke-width: 1; }
+svg .axis { stroke: #30323e; stroke-width: 1.5; }
+svg .bar { fill: #5b4a86; stroke: #30323e; stroke-width: 1; }
+svg .gap { fill: #6a6e80; }
+@page { size: A4; margin: 14mm; }
+@media print {
+  body { font-size: 11pt; }
+  main { max-width: none; padding: 0; }
+  h2 { break-after: avoid; }
+  figure, tr { break-inside: avoid; }
+  thead { display: table-header-group; }
+  .note { background: none; }
+}
+)css";
+
+// One text of the report by key, with its marks filled.
+class Texts {
+ public:
+  explicit Texts(const TextSource& source) : source_(source) {}
+  std::string operator()(std::string_view key, std::initializer_list<TextValue> values = {}) const {
+    return fill_placeholders(source_.get_text(key), values);
+  }
+
+ private:
+  const TextSource& source_;
+};
+
+std::string number(long long value) { return std::to_string(value); }
+
+// A digit pair without its leading zero ("03" gives "3").
+std::string unpadded(std::string_view digits) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  return std::string(digits);
+}
+
+std::string date_of(const Texts& text, std::string_view timestamp) {
+  return text("report_date", {{"y", timestamp.substr(0, 4)},
+                              {"m", unpadded(timestamp.substr(5, 2))},
+                              {"d", unpadded(timestamp.substr(8, 2))}});
+}
+
+std::string month_of(const Texts& text, std::string_view timestamp) {
+  return text("report_month", {{"y", timestamp.substr(0, 4)}, {"m", unpadded(timestamp.substr(5, 2))}});
+}
+
+std::string duration_text(const Texts& text, long long seconds) {
+  seconds = std::max(0LL, seconds);
+  if (seconds >= 3600) {
+    return text("report_hours", {{"h", number(seconds / 3600)}, {"m", number(seconds % 3600 / 60)}});
+  }
+  if (seconds >= 60) {
+    return text("report_minutes", {{"m", number(seconds / 60)}, {"s", number(seconds % 60)}});
+  }
+  return text("report_seconds", {{"s", number(seconds)}});
+}
+
+// Percent of right answers, rounded half up.
+long long percent(long long right, long long answered) {
+  return answered > 0 ? (right * 200 + answered) / (answered * 2) : 0;
+}
+
+std::string share_text(const Texts& text, const KindTally& tally) {
+  if (tally.answered == 0) return text("report_none");
+  return text("report_share", {{"right", number(tally.right)},
+                               {"total", number(tally.answered)},
+                               {"percent", number(percent(tally.right, tally.answered))}});
+}
+
+std::string seconds_text(const Texts& text, double milliseconds) {
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%.1f", milliseconds / 1000.0);
+  return text("report_seconds", {{"s", digits}});
+}
+
+void cell(std::string& html, std::string_view content, bool numeric = false) {
+  html += numeric ? "<td class=\"num\">" : "<td>";
+  html += html_escape(content);
+  html += "</td>";
+}
+
+void header_cell(std::string& html, std::string_view content, bool numeric = false) {
+  html += numeric ? "<th scope=\"col\" class=\"num\">" : "<th scope=\"col\">";
+  html += html_escape(content);
+  html += "</th>";
+}
+
+std::string status_text(const Texts& text, const SessionRecord& session) {
+  if (!session.has_session_row) return text("report_status_none");
+  if (session.status == "completed") return text("report_status_completed");
+  if (session.status == "stopped") return text("report_status_stopped");
+  return session.status;  // a status of another game or version, shown as it stands
+}
+
+// A bar chart of one kind's share of right answers per session, oldest on the left.
+void kind_chart(std::string& html, const Texts& text, std::span<const SessionRecord* const> shown,
+                std::size_t kind_index, std::string_view label) {
+  constexpr int WIDTH = 720;
+  constexpr int TOP = 16;
+  constexpr int PLOT_HEIGHT = 120;
+  constexpr int LEFT = 58;
+  constexpr int RIGHT = 12;
+  constexpr int BOTTOM = TOP + PLOT_HEIGHT;
+  constexpr int HEIGHT = BOTTOM + 30;
+  const std::string chart_label = html_escape(text("report_chart_label", {{"kind", label}}));
+  html += "<figure><figcaption>" + html_escape(label) + "</figcaption>";
+  html += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + number(WIDTH) + " " +
+          number(HEIGHT) + "\" role=\"img\" aria-label=\"" + chart_label + "\">";
+  for (const int share : {0, 50, 100}) {
+    const int y = BOTTOM - share * PLOT_HEIGHT / 100;
+    html += "<line class=\"" + std::string(share == 0 ? "axis" : "grid") + "\" x1=\"" +
+            number(LEFT) + "\" y1=\"" + number(y) + "\" x2=\"" + number(WIDTH - RIGHT) +
+            "\" y2=\"" + number(y) + "\"/>";
+    html += "<text x=\"" + number(LEFT - 8) + "\" y=\"" + number(y + 5) +
+            "\" text-anchor=\"end\">" + number(share) + "%</text>";
+  }
+  const int count = std::max<int>(1, static_cast<int>(shown.size()));
+  const int slot = (WIDTH - LEFT - RIGHT) / count;
+  const int bar = std::max(4, slot * 3 / 5);
+  for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+    const SessionRecord& session = *shown[static_cast<std::size_t>(i)];
+    const KindTally& tally = session.kinds[kind_index];
+    const int x = LEFT + i * slot + (slot - bar) / 2;
+    const std::string title = html_escape(date_of(text, session.started_at) + " " + share_text(text, tally));
+    if (tally.answered == 0) {
+      // Not asked in that session: a mark on the axis, no bar.
+      html += "<text class=\"gap\" x=\"" + number(x + bar / 2) + "\" y=\"" + number(BOTTOM - 4) +
+              "\" text-anchor=\"middle\"><title>" + title + "</title>-</text>";
+      continue;
+    }
+    const int height = static_cast<int>(percent(tally.right, tally.answered) * PLOT_HEIGHT / 100);
+    html += "<rect class=\"bar\" x=\"" + number(x) + "\" y=\"" + number(BOTTOM - height) +
+            "\" width=\"" + number(bar) + "\" height=\"" + number(height) + "\"><title>" + title +
+            "</title></rect>";
+  }
+  if (!shown.empty()) {
+    html += "<text x=\"" + number(LEFT) + "\" y=\"" + number(HEIGHT - 6) + "\">" +
+            html_escape(date_of(text, shown.front()->started_at)) + "</text>";
+    if (shown.size() > 1) {
+      html += "<text x=\"" + number(WIDTH - RIGHT) + "\" y=\"" + number(HEIGHT - 6) +
+              "\" text-anchor=\"end\">" + html_escape(date_of(text, shown.back()->started_at)) +
+              "</text>";
+    }
+  }
+  html += "</svg></figure>";
+}
+
+// The header row of a table whose columns are a date and then one per kind.
+void kinds_header(std::string& html, const Texts& text, const PlayHistory& history) {
+  html += "<thead><tr>";
+  header_cell(html, text("report_col_date"));
+  for (const RecordKind& kind : history.kinds) header_cell(html, kind.label, true);
+  html += "</tr></thead>";
+}
+
+}  // namespace
+
+const std::string_view REPORT_CSS = CSS_TEXT;
+
+std::string html_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      switch (byte) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default:
+          if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
+            out += "\xEF\xBF\xBD";
+          } else {
+            out += static_cast<char>(byte);
+          }
+      }
+      at += 1;
+      continue;
+    }
+    // A well-formed UTF-8 sequence passes whole; anything else becomes U+FFFD byte by byte.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (byte >= 0xC2 && byte <= 0xDF) {
+      length = 2;
+    } else if (byte >= 0xE0 && byte <= 0xEF) {
+      length = 3;
+      if (byte == 0xE0) low = 0xA0;
+      if (byte == 0xED) high = 0x9F;
+    } else if (byte >= 0xF0 && byte <= 0xF4) {
+      length = 4;
+      if (byte == 0xF0) low = 0x90;
+      if (byte == 0xF4) high = 0x8F;
+    }
+    bool valid = length > 0 && at + length <= text.size();
+    for (std::size_t i = 1; valid && i < length; ++i) {
+      const auto next = static_cast<unsigned char>(text[at + i]);
+      valid = next >= (i == 1 ? low : 0x80) && next <= (i == 1 ? high : 0xBF);
+    }
+    if (valid) {
+      out.append(text.substr(at, length));
+      at += length;
+    } else {
+      out += "\xEF\xBF\xBD";
+      at += 1;
+    }
+  }
+  return out;
+}
+
+std::filesystem::path report_file(const std::filesystem::path& log_dir, std::string_view game_key) {
+  return log_dir / (std::string(game_key) + "_report.html");
+}
+
+std::string progress_report_html(const PlayHistory& history, const TextSource& texts,
+                                 const ReportContext& context) {
+  const Texts text(texts);
+  const std::size_t kind_count = history.kinds.size();
+  const std::string title = text("report_title", {{"game", context.game_title}});
+  std::string html;
+  html.reserve(64 * 1024);
+  html += "<!doctype html>\n<html lang=\"ko\">\n<head>\n<meta charset=\"utf-8\">\n";
+  html += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
+  html += "<title>" + html_escape(title) + "</title>\n<style>";
+  html += REPORT_CSS;
+  html += "</style>\n</head>\n<body>\n<main>\n";
+  html += "<h1>" + html_escape(title) + "</h1>\n";
+  if (is_log_timestamp(context.made_at)) {
+    html += "<p class=\"made\">" +
+            html_escape(text("report_made", {{"time", date_of(text, context.made_at) + " " +
+                                                          context.made_at.substr(11, 5)}})) +
+            "</p>\n";
+  }
+  html += "<p class=\"note\">" + html_escape(text("report_note")) + "</p>\n";
+
+  if (history.sessions.empty()) {
+    html += "<p class=\"empty\">" + html_escape(text("report_empty")) + "</p>\n";
+  } else {
+    const std::vector<const SessionRecord*> all = [&] {
+      std::vector<const SessionRecord*> sessions;
+      for (const SessionRecord& session : history.sessions) sessions.push_back(&session);
+      return sessions;
+    }();
+    const std::span<const SessionRecord* const> shown =
+        std::span(all).last(std::min(all.size(), REPORT_SESSION_ROWS));
+
+    // Summary.
+    html += "<section>\n<h2>" + html_escape(text("report_summary")) + "</h2>\n<dl class=\"summary\">";
+    const std::string period = date_of(text, all.front()->started_at) + " ~ " +
+                               date_of(text, all.back()->started_at);
+    const std::pair<std::string, std::string> facts[] = {
+        {text("report_period"), period},
+        {text("report_sessions"), text("report_sessions_value", {{"n", number(static_cast<long long>(all.size()))}})},
+        {text("report_time"), duration_text(text, history.total_seconds())},
+    };
+    for (const auto& [name, value] : facts) {
+      html += "<dt>" + html_escape(name) + "</dt><dd>" + html_escape(value) + "</dd>";
+    }
+    html += "</dl>\n<table><caption>" + html_escape(text("report_kinds_total")) + "</caption><tbody>";
+    for (std::size_t k = 0; k < kind_count; ++k) {
+      html += "<tr><th scope=\"row\">" + html_escape(history.kinds[k].label) + "</th>";
+      cell(html, share_text(text, sum_tallies(all, k)), true);
+      html += "</tr>";
+    }
+    html += "</tbody></table>\n</section>\n";
+
+    // Sessions one by one.
+    const std::string recent_note =
+        all.size() > shown.size()
+            ? "<p class=\"hint\">" +
+                  html_escape(text("report_recent_note",
+                                   {{"shown", number(static_cast<long long>(shown.size()))},
+                                    {"total", number(static_cast<long long>(all.size()))}})) +
+                  "</p>\n"
+            : std::string();
+    html += "<section>\n<h2>" + html_escape(text("report_by_session")) + "</h2>\n" + recent_note;
+    html += "<table><thead><tr>";
+    header_cell(html, text("report_col_date"));
+    header_cell(html, text("report_col_start"));
+    header_cell(html, text("report_col_time"), true);
+    header_cell(html, text("report_col_levels"), true);
+    header_cell(html, text("report_col_score"), true);
+    header_cell(html, text("report_col_end"));
+    html += "</tr></thead><tbody>";
+    for (const SessionRecord* session : shown) {
+      html += "<tr>";
+      cell(html, date_of(text, session->started_at));
+      cell(html, session->started_at.substr(11, 5));
+      cell(html, session->duration_seconds ? duration_text(text, *session->duration_seconds)
+                                           : text("report_none"),
+           true);
+      cell(html, number(session->levels_cleared), true);
+      cell(html, number(session->right) + " / " + number(session->answered), true);
+      cell(html, status_text(text, *session));
+      html += "</tr>";
+    }
+    html += "</tbody></table>\n</section>\n";
+
+    // Accuracy by kind: a chart per kind, then the numbers.
+    html += "<section>\n<h2>" + html_escape(text("report_accuracy")) + "</h2>\n";
+    html += "<p class=\"hint\">" + html_escape(text("report_accuracy_note")) + "</p>\n" + recent_note;
+    for (std::size_t k = 0; k < kind_count; ++k) kind_chart(html, text, shown, k, history.kinds[k].label);
+    html += "<table>";
+    kinds_header(html, text, history);
+    html += "<tbody>";
+    for (const SessionRecord* session : shown) {
+      html += "<tr>";
+      cell(html, date_of(text, session->started_at) + " " + session->started_at.substr(11, 5));
+      for (std::size_t k = 0; k < kind_count; ++k) cell(html, share_text(text, session->kinds[k]), true);
+      html += "</tr>";
+    }
+    html += "</tbody></table>\n</section>\n";
+
+    // Median response times.
+    html += "<section>\n<h2>" + html_escape(text("report_response")) + "</h2>\n";
+    html += "<p class=\"hint\">" + html_escape(text("report_response_note")) + "</p>\n<table>";
+    kinds_header(html, text, history);
+    html += "<tbody>";
+    for (const SessionRecord* session : shown) {
+      html += "<tr>";
+      cell(html, date_of(text, session->started_at) + " " + session->started_at.substr(11, 5));
+      for (std::size_t k = 0; k < kind_count; ++k) {
+        const auto& median = session->kinds[k].median_response_ms;
+        cell(html, median ? seconds_text(text, *median) : text("report_none"), true);
+      }
+      html += "</tr>";
+    }
+    html += "</tbody></table>\n</section>\n";
+
+    // Reality errors, for each kind whose stories have a real place.
+    for (std::size_t k = 0; k < kind_count; ++k) {
+      if (!history.kinds[k].has_reality_option) continue;
+      html += "<section>\n<h2>" +
+              html_escape(text("report_reality", {{"kind", history.kinds[k].label}})) + "</h2>\n";
+      html += "<p class=\"hint\">" + html_escape(text("report_reality_note")) + "</p>\n<table><thead><tr>";
+      header_cell(html, text("report_col_date"));
+      header_cell(html, text("report_col_asked"), true);
+      header_cell(html, text("report_col_wrong"), true);
+      header_cell(html, text("report_col_reality"), true);
+      html += "</tr></thead><tbody>";
+      for (const SessionRecord* session : shown) {
+        const KindTally& tally = session->kinds[k];
+        if (tally.answered == 0) continue;
+        html += "<tr>";
+        cell(html, date_of(text, session->started_at) + " " + session->started_at.substr(11, 5));
+        cell(html, number(tally.answered), true);
+        cell(html, number(tally.answered - tally.right), true);
+        cell(html, number(tally.reality_errors), true);
+        html += "</tr>";
+      }
+      const KindTally total = sum_tallies(all, k);
+      html += "</tbody><tfoot><tr><th scope=\"row\">" + html_escape(text("report_period")) + "</th>";
+      cell(html, number(total.answered), true);
+      cell(html, number(total.answered - total.right), true);
+      cell(html, number(total.reality_errors), true);
+      html += "</tr></tfoot></table>\n</section>\n";
+    }
+
+    // Months, over the whole period.
+    std::map<std::string, std::vector<const SessionRecord*>> months;
+    for (const SessionRecord* session : all) months[session->started_at.substr(0, 7)].push_back(session);
+    html += "<section>\n<h2>" + html_escape(text("report_monthly")) + "</h2>\n<table><thead><tr>";
+    header_cell(html, text("report_col_month"));
+    header_cell(html, text("report_col_sessions"), true);
+    for (const RecordKind& kind : history.kinds) header_cell(html, kind.label, true);
+    html += "</tr></thead><tbody>";
+    for (const auto& [month, sessions] : months) {
+      html += "<tr>";
+      cell(html, month_of(text, sessions.front()->started_at));
+      cell(html, number(static_cast<long long>(sessions.size())), true);
+      for (std::size_t k = 0; k < kind_count; ++k) cell(html, share_text(text, sum_tallies(sessions, k)), true);
+      html += "</tr>";
+    }
+    html += "</tbody></table>\n</section>\n";
+  }
+
+  if (history.skipped_session_rows > 0 || history.skipped_trial_rows > 0) {
+    html += "<p class=\"hint\">" +
+            html_escape(text("report_skipped",
+                             {{"sessions", number(static_cast<long long>(history.skipped_session_rows))},
+                              {"trials", number(static_cast<long long>(history.skipped_trial_rows))}})) +
+            "</p>\n";
+  }
+  html += "</main>\n</body>\n</html>\n";
+  return html;
+}

@@ -1,0 +1,68 @@
+// The trial log the four-choice games share: one CSV row per answer, appended to
+// "<game_key>_trials.csv" beside the session log, saying which question was asked (its
+// level, place, kind and item), what was chosen, whether it was right, how long the player
+// took and how they pressed. Its rows join the session log's on the session's start time.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shared/shared_session_logger.h"
+
+// The columns of the trial log, in order; the header row names them.
+inline constexpr std::array<std::string_view, 10> TRIAL_LOG_COLUMNS = {
+    "session_started_at", "level",   "question", "kind",        "item",
+    "chosen",             "answer",  "correct",  "response_ms", "input"};
+
+// How an answer was given; the names are what the log's `input` column holds.
+enum class InputKind { keyboard, mouse, touch };
+inline constexpr std::array<std::string_view, 3> INPUT_KIND_NAMES = {"keyboard", "mouse", "touch"};
+std::string_view input_kind_name(InputKind input);
+
+// One answer as the log records it.
+struct TrialRow {
+  std::string session_started_at;  // the session row's started_at text
+  int level = 1;                   // 1-based
+  int question = 1;                // 1-based, within the level
+  std::string kind;                // the trial's kind label
+  int item = 0;                    // the trial's item number
+  std::string chosen;              // text of the option pressed
+  std::string answer;              // text of the right option
+  bool correct = false;
+  // Whole milliseconds from the first frame that showed the options to the press; absent
+  // (an empty field) when no frame had shown them yet.
+  std::optional<long long> response_ms;
+  InputKind input = InputKind::keyboard;
+};
+
+// The ten fields of `row` in column order, as text.
+std::vector<std::string> trial_row_fields(const TrialRow& row);
+
+// Appends trial rows to the trial log of a game, which lies in the folder the caller names
+// (the session log's folder). A row that cannot be written is kept and written first, in
+// order, at the next chance, exactly once.
+class TrialLogger {
+ public:
+  // The log of `game_key`, which names the file and so must hold no path separator.
+  explicit TrialLogger(std::string game_key);
+
+  // Appends `row` (after any rows still waiting) to the log in `log_dir`, creating the folder
+  // and the file (with its header row) as needed, synced to disk before it returns.
+  LogStatus record(const std::filesystem::path& log_dir, const TrialRow& row);
+  // Writes the rows kept from failed writes, in order; ok and untouched when there are none.
+  LogStatus flush_pending(const std::filesystem::path& log_dir);
+  bool has_pending() const { return !pending_rows_.empty(); }
+  // `log_dir` / (`game_key` + "_trials.csv").
+  std::filesystem::path log_file(const std::filesystem::path& log_dir) const;
+
+  const std::string game_key;
+
+ private:
+  // Rows whose write failed, oldest first, each with its CR LF.
+  std::deque<std::string> pending_rows_;
+};

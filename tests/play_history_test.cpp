@@ -1,0 +1,130 @@
+// The play history put together from both logs: sessions joined on their start time and
+// counted by kind (right answers, median times, wrong answers naming the real place), rows of
+// older versions and of a session still running, sessions begun within one second, the last
+// sessions, and files that are missing or are no files.
+#include <gtest/gtest.h>
+
+#include "tests/record_fixture.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t FEELING = 0, INTENT = 1, FALSE_BELIEF = 2;
+
+}  // namespace
+
+TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
+  test_support::ScratchDir dir;
+  const PlayHistory history = record_fixture::history(record_fixture::write(dir.path()));
+  EXPECT_TRUE(history.problem.empty()) << history.problem;
+  EXPECT_EQ(history.skipped_session_rows, 1u);
+  EXPECT_EQ(history.skipped_trial_rows, 2u) << "the unknown kind and the torn line";
+  ASSERT_EQ(history.kinds.size(), 3u);
+  EXPECT_EQ(history.kinds[FALSE_BELIEF].label, "틀린 믿음");
+  EXPECT_TRUE(history.kinds[FALSE_BELIEF].has_reality_option);
+  EXPECT_FALSE(history.kinds[FEELING].has_reality_option);
+  ASSERT_EQ(history.sessions.size(), 4u);
+
+  const SessionRecord& old = history.sessions[0];
+  EXPECT_EQ(old.started_at, "2025-03-10T10:00:00");
+  EXPECT_TRUE(old.has_session_row);
+  EXPECT_EQ(old.right, 5);
+  EXPECT_EQ(old.answered, 7);
+  EXPECT_EQ(old.duration_seconds, 420);
+  for (const KindTally& tally : old.kinds) EXPECT_EQ(tally.answered, 0) << "no trial rows then";
+
+  const SessionRecord& first = history.sessions[1];
+  EXPECT_EQ(first.right, 3);
+  EXPECT_EQ(first.answered, 4);
+  EXPECT_EQ(first.levels_cleared, 0) << "stopped on level 1";
+  EXPECT_EQ(first.kinds[FEELING].answered, 4);
+  EXPECT_EQ(first.kinds[FEELING].right, 3);
+  EXPECT_EQ(first.kinds[FEELING].median_response_ms, 2500.0);
+  EXPECT_EQ(first.kinds[INTENT].answered, 0);
+  EXPECT_EQ(first.kinds[INTENT].median_response_ms, std::nullopt);
+
+  const SessionRecord& completed = history.sessions[2];
+  EXPECT_EQ(completed.status, "completed");
+  EXPECT_EQ(completed.levels_cleared, 3) << "levels 1 and 2 left behind, level 3 played to the end";
+  EXPECT_EQ(completed.right, 2) << "the session row's count";
+  EXPECT_EQ(completed.answered, 5);
+  EXPECT_EQ(completed.kinds[INTENT].answered, 2);
+  EXPECT_EQ(completed.kinds[INTENT].right, 1);
+  EXPECT_EQ(completed.kinds[INTENT].median_response_ms, 700.0);
+  const KindTally& belief = completed.kinds[FALSE_BELIEF];
+  EXPECT_EQ(belief.answered, 3);
+  EXPECT_EQ(belief.right, 1);
+  EXPECT_EQ(belief.reality_errors, 1) << "only the answer naming this story's real place";
+  EXPECT_EQ(belief.median_response_ms, 500.0) << "the row without a time is left out";
+
+  const SessionRecord& running = history.sessions[3];
+  EXPECT_FALSE(running.has_session_row);
+  EXPECT_EQ(running.status, "");
+  EXPECT_EQ(running.duration_seconds, std::nullopt);
+  EXPECT_EQ(running.right, 2);
+  EXPECT_EQ(running.answered, 2);
+
+  EXPECT_EQ(history.total_seconds(), 420 + 300 + 1200);
+  const std::vector<const SessionRecord*> recent = history.recent_answered(2);
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0], &completed);
+  EXPECT_EQ(recent[1], &running);
+  const KindTally feeling = sum_tallies(history.recent_answered(10), FEELING);
+  EXPECT_EQ(feeling.answered, 6);
+  EXPECT_EQ(feeling.right, 5);
+  EXPECT_EQ(feeling.median_response_ms, std::nullopt) << "a sum has no median";
+}
+
+// Sessions begun within one second share their start time; every session opens with
+// question 1 of level 1, and one left before any answer has no trial rows.
+TEST(PlayHistory, SessionsBegunWithinOneSecondStayApart) {
+  test_support::ScratchDir dir;
+  const std::string t = "2025-04-01T10:00:00";
+  const std::string sessions =
+      record_fixture::SESSION_HEADER +
+      "orbela_75_theory_of_mind,stopped," + t + ",2025-04-01T10:00:00,0,ko,0,0,0,0,0,0\r\n" +
+      "orbela_75_theory_of_mind,stopped," + t + ",2025-04-01T10:00:01,1,ko,0,1,1,0,0,1\r\n" +
+      "orbela_75_theory_of_mind,stopped," + t + ",2025-04-01T10:00:02,1,ko,0,0,1,0,0,0\r\n";
+  const std::string trials = record_fixture::TRIAL_HEADER +
+                             t + ",1,1,feeling,1,a,a,1,100,mouse\r\n" +
+                             t + ",1,2,feeling,2,b,c,0,200,mouse\r\n" +
+                             t + ",1,1,feeling,3,d,e,0,300,keyboard\r\n";
+  const PlayHistory history = record_fixture::history(record_fixture::write(dir.path(), sessions, trials));
+  ASSERT_EQ(history.sessions.size(), 3u);
+  EXPECT_EQ(history.sessions[0].answered, 0);
+  EXPECT_EQ(history.sessions[0].kinds[FEELING].answered, 0);
+  EXPECT_EQ(history.sessions[1].kinds[FEELING].answered, 2);
+  EXPECT_EQ(history.sessions[1].kinds[FEELING].median_response_ms, 150.0);
+  EXPECT_EQ(history.sessions[2].kinds[FEELING].answered, 1);
+  EXPECT_EQ(history.sessions[2].kinds[FEELING].right, 0);
+}
+
+TEST(PlayHistory, MedianOfTheMiddleOneOrTwo) {
+  struct Case {
+    std::vector<long long> values;
+    std::optional<double> median;
+  };
+  const Case cases[] = {{{}, std::nullopt},     {{5}, 5.0},          {{1, 3}, 2.0},
+                        {{4, 1, 3}, 3.0},       {{10, 1, 2, 9}, 5.5}, {{7, 7, 7, 7}, 7.0},
+                        {{0, 1000000000000}, 500000000000.0}};
+  for (Case c : cases) {
+    EXPECT_EQ(median_of(c.values), c.median);
+  }
+}
+
+TEST(PlayHistory, MissingFilesGiveNoSessionsAndFilesInTheWayAreSaid) {
+  test_support::ScratchDir dir;
+  const RecordContent content = game_record_content();
+  const PlayHistory none = read_play_history(dir.path() / "a.csv", dir.path() / "b.csv", content);
+  EXPECT_TRUE(none.sessions.empty());
+  EXPECT_TRUE(none.problem.empty());
+  EXPECT_TRUE(none.recent_answered(10).empty());
+
+  fs::create_directory(dir.path() / "b.csv");
+  std::ofstream(dir.path() / "a.csv") << record_fixture::SESSION_ROWS;
+  const PlayHistory half = read_play_history(dir.path() / "a.csv", dir.path() / "b.csv", content);
+  EXPECT_EQ(half.sessions.size(), 3u) << "the session rows still count";
+  EXPECT_NE(half.problem.find("b.csv"), std::string::npos);
+}
