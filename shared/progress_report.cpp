@@ -141,7 +141,7 @@ void kind_chart(std::string& html, const Texts& text, std::span<const SessionRec
   constexpr int HEIGHT = BOTTOM + 30;
   const std::string chart_label = html_escape(text("report_chart_label", {{"kind", label}}));
   html += "<figure><figcaption>" + html_escape(label) + "</figcaption>";
-  html += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + number(WIDTH) + " " +
+  html += "<svg viewBox=\"0 0 " + number(WIDTH) + " " +
           number(HEIGHT) + "\" role=\"img\" aria-label=\"" + chart_label + "\">";
   for (const int share : {0, 50, 100}) {
     const int y = BOTTOM - share * PLOT_HEIGHT / 100;

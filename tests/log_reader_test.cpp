@@ -69,18 +69,17 @@ std::vector<TakenTrial> take_all(const fs::path& file, LogReadResult* result) {
 // What a file looks like before and after reading: its bytes and its modification time.
 struct FileState {
   std::string bytes;
-  struct timespec modified {};
+  long long modified_seconds = 0;
+  long long modified_nanoseconds = 0;
   ino_t inode = 0;
-  bool operator==(const FileState& other) const {
-    return bytes == other.bytes && modified.tv_sec == other.modified.tv_sec &&
-           modified.tv_nsec == other.modified.tv_nsec && inode == other.inode;
-  }
+  bool operator==(const FileState&) const = default;
 };
 
 FileState state_of(const fs::path& file) {
   struct stat info {};
   EXPECT_EQ(::stat(file.c_str(), &info), 0);
-  return {read_bytes(file), info.st_mtim, info.st_ino};
+  return {read_bytes(file), static_cast<long long>(info.st_mtim.tv_sec),
+          static_cast<long long>(info.st_mtim.tv_nsec), info.st_ino};
 }
 
 class LogReader : public ::testing::Test {

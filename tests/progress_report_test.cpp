@@ -1,0 +1,264 @@
+// The caregiver's report built from a small record of both logs: its numbers (period,
+// sessions, time, each session, accuracy and median times by kind, the real-place answers,
+// the months), its escaping of whatever the files hold, and its being one self-contained page
+// (well formed for an HTML parser, one style block whose text the build can hash, no script,
+// no outside resource).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "content/language.h"
+#include "shared/progress_report.h"
+#include "tests/record_fixture.h"
+#include "tests/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const ReportContext CONTEXT{"누벨로", "2025-03-16T09:30:05"};
+
+std::string report_from(const fs::path& dir, const std::string& sessions = record_fixture::SESSION_ROWS,
+                        const std::string& trials = record_fixture::TRIAL_ROWS) {
+  const LanguageManager texts;
+  return progress_report_html(record_fixture::history(record_fixture::write(dir, sessions, trials)),
+                              texts, CONTEXT);
+}
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The text between `from` and the next `to` after it; empty when either is missing.
+std::string between(const std::string& text, std::string_view from, std::string_view to) {
+  const std::size_t start = text.find(from);
+  if (start == std::string::npos) return {};
+  const std::size_t end = text.find(to, start + from.size());
+  if (end == std::string::npos) return {};
+  return text.substr(start + from.size(), end - start - from.size());
+}
+
+// Runs Python on `script` with `file` as its argument; gives its output, or fails the test.
+std::string run_python(const fs::path& dir, const std::string& script, const fs::path& file) {
+  const fs::path program = dir / "check.py";
+  std::ofstream(program) << script;
+  const std::string command = "/usr/bin/python3 " + program.string() + " " + file.string() + " 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  if (pipe == nullptr) return {};
+  std::string output;
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  EXPECT_EQ(::pclose(pipe), 0) << output;
+  return output;
+}
+
+}  // namespace
+
+TEST(ProgressReport, NumbersFromBothLogs) {
+  test_support::ScratchDir dir;
+  const std::string html = report_from(dir.path());
+  // The summary.
+  EXPECT_NE(html.find("<h1>누벨로 기록 보고서</h1>"), std::string::npos);
+  EXPECT_NE(html.find("만든 때: 2025. 3. 16. 09:30"), std::string::npos);
+  EXPECT_NE(html.find("<dt>기간</dt><dd>2025. 3. 10. ~ 2025. 3. 16.</dd>"), std::string::npos);
+  EXPECT_NE(html.find("<dt>게임 횟수</dt><dd>4번</dd>"), std::string::npos);
+  EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>32분 0초</dd>"), std::string::npos);  // 420+300+1200 s
+  // Over all sessions: feeling 5 of 6, intent 1 of 2, false belief 1 of 3.
+  EXPECT_NE(html.find("<th scope=\"row\">마음 읽기</th><td class=\"num\">5/6 (83%)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">속뜻 알기</th><td class=\"num\">1/2 (50%)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">틀린 믿음</th><td class=\"num\">1/3 (33%)</td>"), std::string::npos);
+
+  // The table of sessions: date, start, time played, levels cleared, score, how it ended.
+  const std::string sessions = between(html, "<h2>게임마다</h2>", "</table>");
+  EXPECT_NE(sessions.find("<td>2025. 3. 10.</td><td>10:00</td><td class=\"num\">7분 0초</td>"
+                          "<td class=\"num\">0</td><td class=\"num\">5 / 7</td><td>중간에 멈춤</td>"),
+            std::string::npos);
+  EXPECT_NE(sessions.find("<td>2025. 3. 15.</td><td>09:00</td><td class=\"num\">20분 0초</td>"
+                          "<td class=\"num\">3</td><td class=\"num\">2 / 5</td><td>끝까지</td>"),
+            std::string::npos);
+  EXPECT_NE(sessions.find("<td>2025. 3. 16.</td><td>08:00</td><td class=\"num\">없음</td>"
+                          "<td class=\"num\">0</td><td class=\"num\">2 / 2</td><td>기록 없음</td>"),
+            std::string::npos);
+  EXPECT_EQ(count_of(sessions, "<tr>"), 5u) << "a header row and four sessions";
+
+  // Accuracy by kind: a chart per kind (a bar for each session that asked it) and numbers.
+  const std::string accuracy = between(html, "<h2>종류별 맞힌 비율</h2>", "</section>");
+  EXPECT_EQ(count_of(accuracy, "<svg"), 3u);
+  EXPECT_EQ(count_of(accuracy, "<rect class=\"bar\""), 2u + 1u + 1u);
+  EXPECT_NE(accuracy.find("<td>2025. 3. 14. 10:00</td><td class=\"num\">3/4 (75%)</td>"
+                          "<td class=\"num\">없음</td><td class=\"num\">없음</td>"),
+            std::string::npos);
+  EXPECT_NE(accuracy.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">없음</td>"
+                          "<td class=\"num\">1/2 (50%)</td><td class=\"num\">1/3 (33%)</td>"),
+            std::string::npos);
+  // A bar of 75 % of the chart's 120 pixels.
+  EXPECT_NE(accuracy.find("height=\"90\"><title>2025. 3. 14. 3/4 (75%)</title>"), std::string::npos);
+
+  // Median response times by kind.
+  const std::string times = between(html, "<h2>답하기까지 걸린 시간 (가운데 값)</h2>", "</section>");
+  EXPECT_NE(times.find("<td>2025. 3. 14. 10:00</td><td class=\"num\">2.5초</td>"), std::string::npos);
+  EXPECT_NE(times.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">없음</td>"
+                       "<td class=\"num\">0.7초</td><td class=\"num\">0.5초</td>"),
+            std::string::npos);
+
+  // Wrong false-belief answers that named where the thing really was.
+  const std::string reality = between(html, "<h2>틀린 믿음 문제: 물건이 실제로 있는 곳을 고른 답</h2>", "</section>");
+  EXPECT_NE(reality.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">3</td><td class=\"num\">2</td>"
+                         "<td class=\"num\">1</td>"),
+            std::string::npos);
+  EXPECT_EQ(count_of(html, "<h2>"), 6u) << "one real-place section: only false belief has one";
+
+  // The months, and the rows that could not be read.
+  const std::string months = between(html, "<h2>달마다 모아 보기</h2>", "</table>");
+  EXPECT_NE(months.find("<td>2025년 3월</td><td class=\"num\">4</td><td class=\"num\">5/6 (83%)</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("읽지 못해 빼고 센 줄: 게임 기록 1줄, 답 기록 2줄."), std::string::npos);
+}
+
+TEST(ProgressReport, WhateverTheFilesHoldShowsAsText) {
+  test_support::ScratchDir dir;
+  const std::string sessions =
+      record_fixture::SESSION_HEADER +
+      "orbela_75_theory_of_mind,<script>alert(1)</script>,2025-03-14T10:00:00,2025-03-14T10:05:00,"
+      "300,ko,0,1,0,0,0,1\r\n"
+      "orbela_75_theory_of_mind,\"a \"\"quoted\"\" & <b>bold</b> 'one'\",2025-03-15T10:00:00,"
+      "2025-03-15T10:05:00,300,ko,0,0,0,0,0,0\r\n"
+      "orbela_75_theory_of_mind,\xFF\xFE bad bytes \x01,2025-03-16T10:00:00,2025-03-16T10:05:00,300,"
+      "ko,0,0,0,0,0,0\r\n";
+  const std::string html = report_from(dir.path(), sessions, record_fixture::TRIAL_HEADER);
+  EXPECT_EQ(html.find("<script"), std::string::npos);
+  EXPECT_EQ(html.find("<b>"), std::string::npos);
+  EXPECT_NE(html.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td>a &quot;quoted&quot; &amp; &lt;b&gt;bold&lt;/b&gt; &#39;one&#39;</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<td>\xEF\xBF\xBD\xEF\xBF\xBD bad bytes \xEF\xBF\xBD</td>"), std::string::npos);
+
+  // A browser's HTML parser reads the status as text, not as an element.
+  const fs::path file = dir.path() / "report.html";
+  std::ofstream(file, std::ios::binary) << html;
+  const std::string shown = run_python(dir.path(), R"py(import sys
+from html.parser import HTMLParser
+class Cells(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.tags, self.cell, self.texts = [], None, []
+    def handle_starttag(self, tag, attrs):
+        self.tags.append(tag)
+        if tag == "td": self.cell = ""
+    def handle_data(self, data):
+        if self.cell is not None: self.cell += data
+    def handle_endtag(self, tag):
+        if tag == "td": self.texts.append(self.cell); self.cell = None
+parser = Cells()
+parser.feed(open(sys.argv[1], encoding="utf-8").read())
+assert "script" not in parser.tags and "b" not in parser.tags, parser.tags
+print("\n".join(t for t in parser.texts if "<" in t or "quoted" in t))
+)py", file);
+  EXPECT_EQ(shown, "<script>alert(1)</script>\na \"quoted\" & <b>bold</b> 'one'\n");
+}
+
+TEST(ProgressReport, OneSelfContainedPageWithOneStyleBlock) {
+  test_support::ScratchDir dir;
+  const std::string html = report_from(dir.path());
+  EXPECT_TRUE(html.starts_with("<!doctype html>\n<html lang=\"ko\">"));
+  EXPECT_EQ(count_of(html, "<style>"), 1u);
+  EXPECT_EQ(between(html, "<style>", "</style>"), std::string(REPORT_CSS));
+  EXPECT_NE(REPORT_CSS.find("@page { size: A4;"), std::string_view::npos);
+  EXPECT_NE(REPORT_CSS.find("@media print"), std::string_view::npos);
+  // Nothing that runs, nothing from elsewhere, no styling outside the one block.
+  for (const std::string_view forbidden :
+       {"<script", " style=", "src=", "href=", "url(", "@import", "http:", "https:", "//"}) {
+    EXPECT_EQ(html.find(forbidden), std::string::npos) << forbidden;
+  }
+  // Well formed: every element an HTML parser opens is closed, in order.
+  const fs::path file = dir.path() / "report.html";
+  std::ofstream(file, std::ios::binary) << html;
+  EXPECT_EQ(run_python(dir.path(), R"py(import sys
+from html.parser import HTMLParser
+VOID = {"meta", "br", "line"}
+class Nesting(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.open = []
+    def handle_starttag(self, tag, attrs):
+        if tag not in VOID: self.open.append(tag)
+    def handle_startendtag(self, tag, attrs):
+        pass
+    def handle_endtag(self, tag):
+        assert self.open and self.open[-1] == tag, (tag, self.open[-4:])
+        self.open.pop()
+parser = Nesting()
+parser.feed(open(sys.argv[1], encoding="utf-8").read())
+assert not parser.open, parser.open
+print("ok")
+)py", file), "ok\n");
+
+  // The build finds the very same style sheet in the source, to hash it for the page's policy.
+  const fs::path source = fs::path(NUBELLO_SOURCE_DIR) / "shared" / "progress_report.cpp";
+  const std::string command = "/usr/bin/python3 " NUBELLO_SOURCE_DIR "/scripts/report_style_hash.py " +
+                              source.string() + " --css";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string extracted;
+  char buffer[4096];
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) extracted.append(buffer, got);
+  ASSERT_EQ(::pclose(pipe), 0);
+  EXPECT_EQ(extracted, std::string(REPORT_CSS));
+}
+
+TEST(ProgressReport, YearsOfPlayShowTheLastThirtySessionsAndEveryMonth) {
+  test_support::ScratchDir dir;
+  std::string sessions = record_fixture::SESSION_HEADER;
+  std::string trials = record_fixture::TRIAL_HEADER;
+  for (int i = 0; i < 40; ++i) {
+    char started[32];
+    std::snprintf(started, sizeof started, "2024-%02d-%02dT10:00:00", i / 4 + 1, i % 4 * 7 + 1);
+    sessions += std::string("orbela_75_theory_of_mind,stopped,") + started + "," + started +
+                ",60,ko,0,1,0,0,0,1\r\n";
+    trials += std::string(started) + ",1,1,feeling,1,a,a,1,1000,mouse\r\n";
+  }
+  const std::string html = report_from(dir.path(), sessions, trials);
+  EXPECT_NE(html.find("최근 30번만 보입니다 (모두 40번)."), std::string::npos);
+  const std::string table = between(html, "<h2>게임마다</h2>", "</table>");
+  EXPECT_EQ(count_of(table, "<tr>"), 31u);
+  EXPECT_EQ(table.find("2024. 1. 1."), std::string::npos) << "the oldest sessions are left out";
+  EXPECT_NE(table.find("2024. 10. 22."), std::string::npos);
+  const std::string months = between(html, "<h2>달마다 모아 보기</h2>", "</table>");
+  EXPECT_EQ(count_of(months, "<tr>"), 11u) << "every month of the whole period";
+  EXPECT_NE(months.find("<td>2024년 1월</td><td class=\"num\">4</td><td class=\"num\">4/4 (100%)</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>40분 0초</dd>"), std::string::npos);
+}
+
+TEST(ProgressReport, WithoutAnySessionItSaysSo) {
+  test_support::ScratchDir dir;
+  const LanguageManager texts;
+  const PlayHistory none = read_play_history(dir.path() / "a.csv", dir.path() / "b.csv", game_record_content());
+  const std::string html = progress_report_html(none, texts, CONTEXT);
+  EXPECT_NE(html.find("<p class=\"empty\">아직 기록이 없습니다.</p>"), std::string::npos);
+  EXPECT_EQ(html.find("<table"), std::string::npos);
+}
+
+TEST(ProgressReport, EscapingTable) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"마음 읽기", "마음 읽기"},
+      {"<&>\"'", "&lt;&amp;&gt;&quot;&#39;"},
+      {"tab\tand\nline", "tab\tand\nline"},
+      {std::string("nul\0x", 5), "nul\xEF\xBF\xBDx"},
+      {"\x7F", "\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // an overlong slash
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xEA\xB0", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // a character cut short
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},            // beyond the first plane
+  };
+  for (const Case& c : cases) EXPECT_EQ(html_escape(c.in), c.out) << c.in;
+}
