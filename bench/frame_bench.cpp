@@ -70,12 +70,31 @@ void BM_TotalScore(benchmark::State& state) {
 void BM_Guide(benchmark::State& state) {
   run_frames(state, [](ChoiceGame& game) { game.state = GAME_STATES.LICENSE; });
 }
+// The progress screen with all three kinds and ten sessions.
+void BM_ProgressScreen(benchmark::State& state) {
+  run_frames(state, [](ChoiceGame& game) {
+    ProgressView& view = game.progress_view;
+    view.title = "나의 기록";
+    view.empty = false;
+    view.last_header = "지난번 게임";
+    view.recent_header = "최근 10번 게임";
+    for (const char* label : {"마음 읽기", "속뜻 알기", "틀린 믿음"}) {
+      view.kinds.push_back({label, {true, 0.75, "40개 중 30개"}, {true, 0.8, "400개 중 320개"}});
+    }
+    view.trend_title = "게임마다 맞힌 비율 (왼쪽이 오래된 것)";
+    for (int i = 0; i < 10; ++i) view.trend.push_back({0.5 + i / 20.0, std::to_string(50 + 5 * i) + "%", "3/" + std::to_string(i + 1)});
+    view.report_line = "보호자용 보고서 파일: /home/user/nubello/session_logs/orbela_75_theory_of_mind_report.html";
+    view.back_hint = "Esc 키를 누르거나 화면을 누르면 처음 화면으로 돌아갑니다.";
+    game.state = GAME_STATES.PROGRESS;
+  });
+}
 BENCHMARK(BM_StartScreen);
 BENCHMARK(BM_Question);
 BENCHMARK(BM_QuestionWithFeedback);
 BENCHMARK(BM_LevelScore);
 BENCHMARK(BM_TotalScore);
 BENCHMARK(BM_Guide);
+BENCHMARK(BM_ProgressScreen);
 
 }  // namespace
 

@@ -50,7 +50,7 @@ inline constexpr std::array<TextEntry, 24> TRANSLATIONS{{
 // Texts of the record of play: the start screen's way to it, the progress screen, the
 // caregiver's report and the names of the three kinds of question. Looked up by key like
 // TRANSLATIONS, after it. "{name}" marks where a number or another text goes.
-inline constexpr std::array<TextEntry, 58> RECORD_TEXTS{{
+inline constexpr std::array<TextEntry, 59> RECORD_TEXTS{{
     {"press_r", "R: 나의 기록 보기"},
     {"record_button", "나의 기록 보기"},
     {"kind_feeling", "마음 읽기"},
@@ -102,6 +102,7 @@ inline constexpr std::array<TextEntry, 58> RECORD_TEXTS{{
     {"report_col_asked", "나온 문제"},
     {"report_col_wrong", "틀린 답"},
     {"report_col_reality", "실제 있는 곳을 고른 답"},
+    {"report_total", "모두"},
     {"report_monthly", "달마다 모아 보기"},
     {"report_col_month", "달"},
     {"report_col_sessions", "게임 횟수"},

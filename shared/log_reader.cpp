@@ -15,6 +15,13 @@
 namespace {
 
 constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+
+// The bytes that may end an unquoted field or a line; inside quotes only the quote matters.
+constexpr std::array<bool, 256> FIELD_STOPS = [] {
+  std::array<bool, 256> stops{};
+  for (const unsigned char c : {',', '"', '\r', '\n'}) stops[c] = true;
+  return stops;
+}();
 constexpr std::size_t READ_CHUNK_BYTES = 1 << 20;
 
 template <typename Number>
@@ -89,7 +96,9 @@ std::optional<SessionEntry> session_entry(std::span<const std::string> fields) {
   return entry;
 }
 
-std::optional<TrialEntry> trial_entry(std::span<const std::string> fields) {
+// The trial row of `fields`, or absent. `last_good_time` is the last start time found good,
+// which a row naming it again need not have checked anew.
+std::optional<TrialEntry> trial_entry(std::span<const std::string> fields, std::string& last_good_time) {
   if (fields.size() != TRIAL_LOG_COLUMNS.size()) return std::nullopt;
   TrialEntry entry;
   entry.session_started_at = fields[0];
@@ -97,7 +106,11 @@ std::optional<TrialEntry> trial_entry(std::span<const std::string> fields) {
   entry.chosen = fields[5];
   entry.answer = fields[6];
   entry.input = fields[9];
-  if (!is_log_timestamp(entry.session_started_at) || entry.kind.empty()) return std::nullopt;
+  if (entry.kind.empty()) return std::nullopt;
+  if (entry.session_started_at != last_good_time) {
+    if (!is_log_timestamp(entry.session_started_at)) return std::nullopt;
+    last_good_time = fields[0];
+  }
   if (std::find(INPUT_KIND_NAMES.begin(), INPUT_KIND_NAMES.end(), entry.input) ==
       INPUT_KIND_NAMES.end()) {
     return std::nullopt;
@@ -198,70 +211,95 @@ void CsvRecordSplitter::feed(std::string_view text) {
     if (++bom_bytes_seen_ == BYTE_ORDER_MARK.size()) at_start_of_text_ = false;
   }
 
-  for (const char c : text) {
-    if (pending_cr_) {
-      pending_cr_ = false;
-      if (c == '\n') {
-        _end_record();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // Runs of plain bytes go into the field whole; the splitter looks at each byte only
+    // where one may end a field, a quote or a line.
+    if (!pending_cr_ && !after_quote_ && record_bytes_ < max_record_bytes_) {
+      std::size_t end = at;
+      if (in_quotes_) {
+        const std::size_t quote = text.find('"', at);
+        end = quote == std::string_view::npos ? text.size() : quote;
+      } else {
+        while (end < text.size() && !FIELD_STOPS[static_cast<unsigned char>(text[end])]) ++end;
+      }
+      const std::size_t run = std::min(end - at, max_record_bytes_ - record_bytes_);
+      if (run > 0) {
+        field_->append(text.data() + at, run);
+        record_bytes_ += run;
+        record_started_ = true;
+        at += run;
         continue;
       }
-      // A CR alone is no line end this writer makes.
-      ill_formed_ = true;
-      record_started_ = true;
     }
-    record_bytes_ += 1;
-    if (record_bytes_ > max_record_bytes_) {
-      // Too long to be a row: it is skipped up to the next line end, which an open quote no
-      // longer hides, and nothing more of it is kept.
-      ill_formed_ = true;
-      in_quotes_ = false;
-      after_quote_ = false;
-      field_->clear();
-    }
-    if (in_quotes_) {
-      record_started_ = true;
-      if (c == '"') {
-        in_quotes_ = false;
-        after_quote_ = true;
-      } else {
-        *field_ += c;
-      }
-      continue;
-    }
-    if (c == '\r') {
-      pending_cr_ = true;
-      continue;
-    }
+    _take(text[at]);
+    at += 1;
+  }
+}
+
+void CsvRecordSplitter::_take(char c) {
+  if (pending_cr_) {
+    pending_cr_ = false;
     if (c == '\n') {
       _end_record();
-      continue;
+      return;
     }
+    // A CR alone is no line end this writer makes.
+    ill_formed_ = true;
     record_started_ = true;
-    if (record_bytes_ > max_record_bytes_) continue;
-    if (after_quote_) {
-      after_quote_ = false;
-      if (c == '"') {
-        // A doubled quote inside a quoted field.
-        *field_ += '"';
-        in_quotes_ = true;
-      } else if (c == ',') {
-        _end_field();
-      } else {
-        ill_formed_ = true;  // text after a closing quote
-      }
-      continue;
-    }
-    if (c == ',') {
-      _end_field();
-    } else if (c == '"') {
-      if (field_->empty()) {
-        in_quotes_ = true;
-      } else {
-        ill_formed_ = true;  // a quote inside an unquoted field
-      }
+  }
+  record_bytes_ += 1;
+  if (record_bytes_ > max_record_bytes_) {
+    // Too long to be a row: it is skipped up to the next line end, which an open quote no
+    // longer hides, and nothing more of it is kept.
+    ill_formed_ = true;
+    in_quotes_ = false;
+    after_quote_ = false;
+    field_->clear();
+  }
+  if (in_quotes_) {
+    record_started_ = true;
+    if (c == '"') {
+      in_quotes_ = false;
+      after_quote_ = true;
     } else {
       *field_ += c;
     }
+    return;
+  }
+  if (c == '\r') {
+    pending_cr_ = true;
+    return;
+  }
+  if (c == '\n') {
+    _end_record();
+    return;
+  }
+  record_started_ = true;
+  if (record_bytes_ > max_record_bytes_) return;
+  if (after_quote_) {
+    after_quote_ = false;
+    if (c == '"') {
+      // A doubled quote inside a quoted field.
+      *field_ += '"';
+      in_quotes_ = true;
+    } else if (c == ',') {
+      _end_field();
+    } else {
+      ill_formed_ = true;  // text after a closing quote
+    }
+    return;
+  }
+  if (c == ',') {
+    _end_field();
+  } else if (c == '"') {
+    if (field_->empty()) {
+      in_quotes_ = true;
+    } else {
+      ill_formed_ = true;  // a quote inside an unquoted field
+    }
+  } else {
+    *field_ += c;
   }
 }
 
@@ -306,10 +344,12 @@ LogReadResult read_trial_log(const std::filesystem::path& file,
                              const std::function<bool(const TrialEntry&)>& take) {
   std::size_t rows = 0;
   std::size_t skipped = 0;
+  // The rows of a session share its start time: it is checked once for all of them.
+  std::string last_good_time;
   CsvRecordSplitter splitter([&](std::span<const std::string> fields, bool well_formed) {
     if (well_formed && is_header(fields, TRIAL_LOG_COLUMNS)) return;
     std::optional<TrialEntry> entry;
-    if (well_formed) entry = trial_entry(fields);
+    if (well_formed) entry = trial_entry(fields, last_good_time);
     if (entry && take(*entry)) {
       rows += 1;
     } else {

@@ -77,6 +77,8 @@ class CsvRecordSplitter {
   void finish();
 
  private:
+  // Takes one byte that may end a field, a quote or a line.
+  void _take(char c);
   void _end_field();
   void _end_record();
 

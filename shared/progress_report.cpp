@@ -151,7 +151,8 @@ void kind_chart(std::string& html, const Texts& text, std::span<const SessionRec
     html += "<text x=\"" + number(LEFT - 8) + "\" y=\"" + number(y + 5) +
             "\" text-anchor=\"end\">" + number(share) + "%</text>";
   }
-  const int count = std::max<int>(1, static_cast<int>(shown.size()));
+  // Room for a month of daily sessions; fewer stand at the left, as narrow as that many would.
+  const int count = std::max<int>(static_cast<int>(REPORT_SESSION_ROWS), static_cast<int>(shown.size()));
   const int slot = (WIDTH - LEFT - RIGHT) / count;
   const int bar = std::max(4, slot * 3 / 5);
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
@@ -170,11 +171,13 @@ void kind_chart(std::string& html, const Texts& text, std::span<const SessionRec
             "\" width=\"" + number(bar) + "\" height=\"" + number(height) + "\"><title>" + title +
             "</title></rect>";
   }
+  // The first and the last session's dates, under their bars.
   if (!shown.empty()) {
     html += "<text x=\"" + number(LEFT) + "\" y=\"" + number(HEIGHT - 6) + "\">" +
             html_escape(date_of(text, shown.front()->started_at)) + "</text>";
     if (shown.size() > 1) {
-      html += "<text x=\"" + number(WIDTH - RIGHT) + "\" y=\"" + number(HEIGHT - 6) +
+      const int last_right = LEFT + static_cast<int>(shown.size()) * slot;
+      html += "<text x=\"" + number(last_right) + "\" y=\"" + number(HEIGHT - 6) +
               "\" text-anchor=\"end\">" + html_escape(date_of(text, shown.back()->started_at)) +
               "</text>";
     }
@@ -389,7 +392,7 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
         html += "</tr>";
       }
       const KindTally total = sum_tallies(all, k);
-      html += "</tbody><tfoot><tr><th scope=\"row\">" + html_escape(text("report_period")) + "</th>";
+      html += "</tbody><tfoot><tr><th scope=\"row\">" + html_escape(text("report_total")) + "</th>";
       cell(html, number(total.answered), true);
       cell(html, number(total.answered - total.right), true);
       cell(html, number(total.reality_errors), true);

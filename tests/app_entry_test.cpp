@@ -133,3 +133,21 @@ TEST_F(AppEntryClosingSteps, AWrittenLogSaysNothingAndSetsNothingAside) {
   EXPECT_FALSE(fs::exists(fallback_dir()));
   EXPECT_EQ(engine_fixtures::read_csv(game->session_logger.log_file()).size(), 2u);
 }
+
+// What the record of play learns about this game's questions: the three kinds in bank order,
+// their names on screen, and which of them has reality options.
+TEST(AppEntry, RecordContentNamesTheThreeKinds) {
+  const RecordContent record = game_record_content();
+  ASSERT_EQ(record.kinds.size(), 3u);
+  const std::pair<std::string, std::string> kinds[] = {
+      {"feeling", "마음 읽기"}, {"intent", "속뜻 알기"}, {"false_belief", "틀린 믿음"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(record.kinds[i].key, kinds[i].first);
+    EXPECT_EQ(record.kinds[i].label, kinds[i].second);
+    EXPECT_EQ(record.kinds[i].has_reality_option, i == 2);
+  }
+  ASSERT_TRUE(record.reality_option);
+  EXPECT_EQ(record.reality_option("false_belief", 1), "서랍");
+  EXPECT_EQ(record.reality_option("feeling", 1), "");
+  EXPECT_EQ(game_content().record.kinds.size(), 3u);
+}

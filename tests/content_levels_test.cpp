@@ -182,6 +182,30 @@ TEST(ContentBank, FalseBeliefMovedPlaceIsTheFirstWrongAnswer) {
   }
 }
 
+// The reality option, carried as content data: for each false-belief story the place the
+// thing was moved to (its first wrong answer); no other story has one.
+TEST(ContentBank, RealityOptionsAreTheMovedPlacesOfFalseBeliefStoriesOnly) {
+  for (const BankEntry& entry : BUILDERS) {
+    for (std::size_t i = 0; i < entry.bank.size(); ++i) {
+      const BankItem& item = entry.bank[i];
+      SCOPED_TRACE(std::string(item.prompt));
+      const int number = static_cast<int>(i) + 1;
+      if (entry.kind == "false_belief") {
+        EXPECT_EQ(item.reality, item.wrong[0]);
+        EXPECT_FALSE(item.reality.empty());
+      } else {
+        EXPECT_TRUE(item.reality.empty());
+      }
+      EXPECT_EQ(reality_option(entry.kind, number), item.reality);
+    }
+  }
+  EXPECT_EQ(reality_option("false_belief", 2), "찬장");
+  EXPECT_EQ(reality_option("false_belief", 0), "");
+  EXPECT_EQ(reality_option("false_belief", 7), "");
+  EXPECT_EQ(reality_option("false_belief", -1), "");
+  EXPECT_EQ(reality_option("riddle", 1), "");
+}
+
 TEST(ContentBank, SpotTextsMatchByteForByte) {
   // 아들이 오랜만에 손주를 데리고 찾아왔습니다. 할머니의 마음은?
   EXPECT_EQ(FEELING[0].prompt,
@@ -260,6 +284,23 @@ TEST(ContentBuildTrial, OptionsAreTheAnswerAndItsWrongAnswersOnceEach) {
       EXPECT_TRUE(trial.study_text.empty());
       EXPECT_TRUE(trial.option_images.empty());
     }
+  }
+}
+
+// A trial says which story it is: its kind and the item's number in the bank, from 1.
+TEST(ContentBuildTrial, TrialsCarryTheirKindAndItemNumber) {
+  for (const BankEntry& entry : BUILDERS) {
+    SCOPED_TRACE(std::string(entry.kind));
+    std::set<int> seen;
+    for (int draw = 0; draw < 400; ++draw) {
+      const Trial trial = build_trial(entry.kind);
+      EXPECT_EQ(trial.kind, entry.kind);
+      ASSERT_GE(trial.item, 1);
+      ASSERT_LE(trial.item, static_cast<int>(entry.bank.size()));
+      EXPECT_EQ(entry.bank[static_cast<std::size_t>(trial.item) - 1].prompt, trial.prompt);
+      seen.insert(trial.item);
+    }
+    EXPECT_EQ(seen.size(), entry.bank.size()) << "every item is drawn and numbered";
   }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end on a real X server: starts the real program, plays level 1 with the keyboard
-# and the mouse, closes the window on the level score screen, and checks the exit status
-# and the session log; then checks that closing on the start screen writes no row.
+# and the mouse, closes the window on the level score screen, and checks the exit status,
+# the session log, the trial log beside it and the report; then checks that closing on the
+# start screen writes no row.
 # usage: desktop_play.sh PROGRAM CLOSE_TOOL   (run under xvfb-run)
 set -euo pipefail
 program=$1
@@ -47,6 +48,29 @@ assert answers == 4, record
 assert record["score"] == record["correct_actions"], record
 assert record["language"] == "ko", record
 PY
+
+# One trial row per answer, joined to the session row, with the input that gave it.
+trials="$work/session_logs/orbela_75_theory_of_mind_trials.csv"
+[ -f "$trials" ] || fail "no trial log at $trials"
+python3 - "$log" "$trials" <<'PY'
+import csv, sys
+with open(sys.argv[1], newline="", encoding="utf-8") as f:
+    session = dict(zip(*list(csv.reader(f))))
+with open(sys.argv[2], newline="", encoding="utf-8") as f:
+    header, *rows = list(csv.reader(f))
+assert header == ["session_started_at", "level", "question", "kind", "item", "chosen", "answer",
+                  "correct", "response_ms", "input"], header
+records = [dict(zip(header, row)) for row in rows]
+assert [r["input"] for r in records] == ["keyboard", "keyboard", "mouse", "mouse"], records
+assert [r["question"] for r in records] == ["1", "2", "3", "4"], records
+assert all(r["session_started_at"] == session["started_at"] for r in records), records
+assert all(r["kind"] == "feeling" and r["level"] == "1" for r in records), records
+assert all(int(r["response_ms"]) > 0 for r in records), records
+assert sum(int(r["correct"]) for r in records) == int(session["correct_actions"]), records
+PY
+report="$work/session_logs/orbela_75_theory_of_mind_report.html"
+[ -f "$report" ] || fail "no report at $report"
+grep -q "<h1>누벨로 기록 보고서</h1>" "$report" || fail "the report lacks its title"
 
 # --- Closing on the start screen writes nothing --------------------------------------------
 start_game

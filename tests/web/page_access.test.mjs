@@ -133,10 +133,12 @@ describe('reading and keyboard use', () => {
     const { page } = browser;
     try {
       await h.openGame(page, server.url);
-      const order = await tabOrder(page, 5);
-      assert.ok(['start-button', 'guide-button', 'download-button'].every((id) => order.includes(id)),
+      // Round the whole page once, whichever control has the focus first.
+      const buttons = ['start-button', 'guide-button', 'report-button', 'download-button', 'trial-download-button'];
+      const order = await tabOrder(page, buttons.length + 2);
+      assert.ok(buttons.every((id) => order.includes(id)),
         `the start screen's buttons are in the tab order: ${order}`);
-      for (const id of ['start-button', 'guide-button', 'download-button']) {
+      for (const id of buttons) {
         await page.focus(`#${id}`);
         const outline = await page.evaluate(FOCUS_OUTLINE);
         assert.equal(outline.id, id);

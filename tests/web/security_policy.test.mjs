@@ -3,6 +3,8 @@
 // the game still loads and plays with nothing else refused.
 import assert from 'node:assert/strict';
 import http from 'node:http';
+import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import * as h from './harness.mjs';
 
@@ -44,9 +46,14 @@ describe('the security policy', () => {
       const directives = Object.fromEntries(policy.split(';').map((part) => part.trim().split(/\s+/))
         .map(([name, ...values]) => [name, values]));
       assert.deepEqual(directives['script-src'], ["'self'", "'wasm-unsafe-eval'"]);
-      for (const name of ['default-src', 'style-src', 'img-src', 'font-src', 'connect-src']) {
+      for (const name of ['default-src', 'img-src', 'font-src', 'connect-src']) {
         assert.deepEqual(directives[name], ["'self'"], name);
       }
+      // Styles: the site's own sheets, and the one style block of the caregiver's report the
+      // program writes (shown in a frame that inherits this policy), by its hash.
+      const reportStyle = execFileSync('/usr/bin/python3', [path.join(h.SOURCE_DIR, 'scripts', 'report_style_hash.py'),
+        path.join(h.SOURCE_DIR, 'shared', 'progress_report.cpp')], { encoding: 'utf8' }).trim();
+      assert.deepEqual(directives['style-src'], ["'self'", reportStyle]);
       assert.deepEqual(directives['object-src'], ["'none'"]);
     } finally {
       await browser.close();

@@ -1,10 +1,11 @@
 // The hosting page's script: publishes the canvas metrics and the game interface the
 // program calls, draws the program's state over the canvas, queues the presses of the
 // page's own buttons as actions (a double-click acting once, a held key never reaching the
-// game), keeps the session log in the browser's storage through log_store.js, and loads the
-// program with visible progress and a plain message when loading fails. After drawing each
-// state it tells the page's other scripts (read-aloud, app updates) with a "nubello:state"
-// event on the document, whose detail is the state record.
+// game), keeps the logs in the browser's storage through log_store.js and offers them for
+// download, shows the caregiver's report the program writes, and loads the program with
+// visible progress and a plain message when loading fails. After drawing each state it
+// tells the page's other scripts (read-aloud, app updates) with a "nubello:state" event on
+// the document, whose detail is the state record.
 'use strict';
 
 (function () {
@@ -21,6 +22,8 @@
   // The program writes its session log here; the page keeps the folder in browser storage.
   const LOG_DIR = '/session_logs';
   const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
+  const TRIAL_LOG_NAME = 'orbela_75_theory_of_mind_trials.csv';
+  const REPORT_NAME = 'orbela_75_theory_of_mind_report.html';
   // The program reports a failure that ends it as one line on stderr with this prefix.
   const PROGRAM_FAILURE_PREFIX = '누벨로:';
   // Presses kept for the program at most; older ones go first if it stops taking them.
@@ -39,6 +42,10 @@
     logNotReady: '게임을 불러오는 중입니다. 잠시 뒤에 다시 눌러 주세요.',
     logUnreadable: '기록을 읽지 못했습니다.',
     logDownloaded: '기록을 내려받았습니다.',
+    noTrialLog: '아직 저장된 답 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.',
+    trialLogDownloaded: '답 기록을 내려받았습니다.',
+    noReport: '아직 기록이 없습니다. 게임을 한 번 하시면 여기에서 맞힌 수를 볼 수 있습니다.',
+    reportNotReady: '게임을 불러오는 중입니다. 잠시 뒤에 다시 열어 주세요.',
   };
   // The style entries a content block may carry, and how each becomes CSS.
   const BLOCK_STYLES = {
@@ -74,6 +81,14 @@
     startButton: byId('start-button'),
     guideButton: byId('guide-button'),
     downloadButton: byId('download-button'),
+    trialDownloadButton: byId('trial-download-button'),
+    reportButton: byId('report-button'),
+    reportBackdrop: byId('report-backdrop'),
+    reportDialog: byId('report-dialog'),
+    reportMessage: byId('report-message'),
+    reportFrame: byId('report-frame'),
+    reportPrint: byId('report-print'),
+    reportClose: byId('report-close'),
     downloadMessage: byId('download-message'),
     modalBackdrop: byId('modal-backdrop'),
     modal: byId('modal'),
@@ -389,7 +404,7 @@
       if (byPointer && (event.detail > 1 || performance.now() < buttonsQuietUntil)) return;
       buttonsQuietUntil = performance.now() + PRESS_GUARD_MS;
       act();
-      if (ui.menu.contains(button) && !ui.menu.hidden && ui.modalBackdrop.hidden) {
+      if (ui.menu.contains(button) && !ui.menu.hidden && ui.modalBackdrop.hidden && !reportOpen()) {
         ui.startButton.focus({ preventScroll: true });
       }
     });
@@ -404,37 +419,132 @@
 
   let runtimeReady = false;
 
-  function downloadLog() {
+  // The bytes of a file the program wrote into the log folder: { data } when it is there,
+  // { message } saying why not otherwise.
+  function readLogFile(name, missingText) {
     const fs = window.Module && window.Module.FS;
-    if (!runtimeReady || !fs) {
-      ui.downloadMessage.textContent = TEXTS.logNotReady;
-      return;
-    }
-    let data;
+    if (!runtimeReady || !fs) return { message: TEXTS.logNotReady };
     try {
-      const path = LOG_DIR + '/' + LOG_NAME;
-      if (!fs.analyzePath(path).exists) {
-        ui.downloadMessage.textContent = TEXTS.noLog;
-        return;
-      }
-      data = fs.readFile(path);
+      const path = LOG_DIR + '/' + name;
+      if (!fs.analyzePath(path).exists) return { message: missingText };
+      return { data: fs.readFile(path) };
     } catch (error) {
-      ui.downloadMessage.textContent = TEXTS.logUnreadable;
+      return { message: TEXTS.logUnreadable };
+    }
+  }
+
+  function downloadFile(name, missingText, doneText) {
+    const file = readLogFile(name, missingText);
+    if (!file.data) {
+      ui.downloadMessage.textContent = file.message;
       return;
     }
-    const url = URL.createObjectURL(new Blob([data], { type: 'text/csv;charset=utf-8' }));
+    const url = URL.createObjectURL(new Blob([file.data], { type: 'text/csv;charset=utf-8' }));
     const link = document.createElement('a');
     link.href = url;
-    link.download = LOG_NAME;
+    link.download = name;
     link.hidden = true;
     document.body.append(link);
     link.click();
     link.remove();
     // The browser reads the file after this handler returns; the address goes later.
     setTimeout(() => URL.revokeObjectURL(url), 60000);
-    ui.downloadMessage.textContent = TEXTS.logDownloaded;
+    ui.downloadMessage.textContent = doneText;
   }
-  onPress(ui.downloadButton, downloadLog);
+  onPress(ui.downloadButton, () => downloadFile(LOG_NAME, TEXTS.noLog, TEXTS.logDownloaded));
+  onPress(ui.trialDownloadButton,
+    () => downloadFile(TRIAL_LOG_NAME, TEXTS.noTrialLog, TEXTS.trialLogDownloaded));
+
+  // --- The caregiver's report ---------------------------------------------------------------
+
+  let reportOpener = null;
+
+  function reportOpen() {
+    return !ui.reportBackdrop.hidden;
+  }
+
+  // Shows the report the program wrote after the last session, as it is, in a frame that
+  // runs no script; without one it says so.
+  function openReport() {
+    if (reportOpen()) return;
+    reportOpener = document.activeElement;
+    const file = readLogFile(REPORT_NAME, TEXTS.noReport);
+    const html = file.data ? new TextDecoder().decode(file.data) : '';
+    ui.reportMessage.textContent = file.data ? '' : (file.message === TEXTS.logNotReady ? TEXTS.reportNotReady : file.message);
+    ui.reportFrame.hidden = !file.data;
+    ui.reportFrame.srcdoc = html;
+    ui.reportPrint.hidden = !file.data;
+    ui.reportDialog.classList.toggle('without-report', !file.data);
+    ui.reportBackdrop.hidden = false;
+    (file.data ? ui.reportPrint : ui.reportClose).focus({ preventScroll: true });
+  }
+
+  function closeReport() {
+    if (!reportOpen()) return;
+    ui.reportBackdrop.hidden = true;
+    ui.reportFrame.srcdoc = '';
+    const back = reportOpener && document.contains(reportOpener) && !ui.menu.hidden ? reportOpener : ui.reportButton;
+    reportOpener = null;
+    if (!ui.menu.hidden) back.focus({ preventScroll: true });
+  }
+
+  function printReport() {
+    try {
+      ui.reportFrame.contentWindow.print();
+    } catch (error) {
+      console.error('report: cannot print: ' + error);
+    }
+    // The keys stay with the dialog, whatever the print dialog did with the focus.
+    ui.reportPrint.focus({ preventScroll: true });
+  }
+
+  onPress(ui.reportButton, openReport);
+  ui.reportClose.addEventListener('click', closeReport);
+  ui.reportPrint.addEventListener('click', printReport);
+  ui.reportBackdrop.addEventListener('click', (event) => {
+    if (event.target === ui.reportBackdrop) closeReport();
+  });
+
+  // Esc closes the report and Tab keeps to its buttons, also when a press in the report's
+  // own page has taken the keyboard there.
+  function reportKey(event) {
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      closeReport();
+    } else if (event.key === 'Tab') {
+      event.preventDefault();
+      const buttons = [ui.reportPrint, ui.reportClose].filter((button) => !button.hidden);
+      const at = buttons.indexOf(document.activeElement);
+      const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : (at + 1) % buttons.length;
+      buttons[next].focus({ preventScroll: true });
+    }
+  }
+  ui.reportFrame.addEventListener('load', () => {
+    try {
+      ui.reportFrame.contentDocument.addEventListener('keydown', reportKey);
+    } catch (error) {
+      console.error('report: cannot listen for keys in the report: ' + error);
+    }
+  });
+
+  // While the report is open no key reaches the game. On the start screen, R opens it (by the
+  // key's place, so a Korean keyboard in Hangul mode opens it too).
+  for (const type of ['keydown', 'keypress', 'keyup']) {
+    document.addEventListener(type, (event) => {
+      if (reportOpen()) {
+        event.stopPropagation();
+        if (type === 'keydown') reportKey(event);
+        return;
+      }
+      const onStartScreen = !ui.menu.hidden && ui.modalBackdrop.hidden && ui.loading.hidden;
+      const plainR = event.code === 'KeyR' && !event.ctrlKey && !event.altKey && !event.metaKey;
+      if (onStartScreen && plainR) {
+        event.stopPropagation();
+        event.preventDefault();
+        if (type === 'keydown' && !event.repeat) openReport();
+      }
+    });
+  }
 
   // The program's log folder in the browser's storage, merged with other tabs' rows.
   const logStore = window.createNubelloLogStore({
