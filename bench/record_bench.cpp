@@ -100,7 +100,7 @@ void BM_ProgressScreenFigures(benchmark::State& state) {
   const RecordContent content = game_record_content();
   for (auto _ : state) {
     const PlayHistory history = read_play_history(files.sessions, files.trials, content);
-    const std::vector<const SessionRecord*> recent = history.recent_answered(10);
+    const std::vector<const PlayedSession*> recent = history.recent_answered(10);
     int right = 0;
     for (std::size_t k = 0; k < content.kinds.size(); ++k) {
       right += sum_tallies(std::span(recent).last(1), k).right + sum_tallies(recent, k).right;

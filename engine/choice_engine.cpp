@@ -545,7 +545,7 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
                          ? fill_placeholders(text.get_text("progress_report"),
                                              {{"path", report_path().string()}})
                          : text.get_text("progress_report_missing");
-  const std::vector<const SessionRecord*> recent = history.recent_answered(PROGRESS_RECENT_SESSIONS);
+  const std::vector<const PlayedSession*> recent = history.recent_answered(PROGRESS_RECENT_SESSIONS);
   view.empty = recent.empty();
   view.empty_text = text.get_text("progress_empty");
   view.empty_hint = text.get_text("progress_empty_hint");
@@ -567,13 +567,13 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
                                   {"right", std::to_string(tally.right)}});
     return bar;
   };
-  const std::span<const SessionRecord* const> last = std::span(recent).last(1);
+  const std::span<const PlayedSession* const> last = std::span(recent).last(1);
   for (std::size_t k = 0; k < history.kinds.size(); ++k) {
     view.kinds.push_back({history.kinds[k].label, bar_for(sum_tallies(last, k)),
                           bar_for(sum_tallies(recent, k))});
   }
   view.trend_title = text.get_text("progress_trend");
-  for (const SessionRecord* session : recent) {
+  for (const PlayedSession* session : recent) {
     const int percent = (session->right * 200 + session->answered) / (session->answered * 2);
     const std::string_view day = session->started_at;
     const auto unpadded = [](std::string_view digits) {

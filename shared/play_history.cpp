@@ -120,9 +120,9 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
 
   // Session rows by start time, in the order they were written (the order the sessions
   // ended, so also the order they began).
-  std::map<std::string, std::vector<SessionRecord>, std::less<>> sessions;
+  std::map<std::string, std::vector<PlayedSession>, std::less<>> sessions;
   for (SessionEntry& entry : entries) {
-    SessionRecord record;
+    PlayedSession record;
     record.started_at = entry.started_at;
     record.has_session_row = true;
     record.duration_seconds = std::max(0LL, entry.duration_seconds);
@@ -138,11 +138,11 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
   // answer (a session left before its first answer has no trial rows); groups left over are
   // sessions whose row is missing.
   for (auto& [key, same_start] : groups) {
-    std::vector<SessionRecord>& records = sessions[key];
+    std::vector<PlayedSession>& records = sessions[key];
     std::size_t next_row = 0;
     for (TrialGroup& group : same_start) {
       while (next_row < records.size() && records[next_row].answered == 0) ++next_row;
-      SessionRecord* record = nullptr;
+      PlayedSession* record = nullptr;
       if (next_row < records.size()) {
         record = &records[next_row++];
       } else {
@@ -169,13 +169,13 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
   }
   history.sessions.reserve(entries.size() + groups.size());
   for (auto& [key, records] : sessions) {
-    for (SessionRecord& record : records) history.sessions.push_back(std::move(record));
+    for (PlayedSession& record : records) history.sessions.push_back(std::move(record));
   }
   return history;
 }
 
-std::vector<const SessionRecord*> PlayHistory::recent_answered(std::size_t count) const {
-  std::vector<const SessionRecord*> recent;
+std::vector<const PlayedSession*> PlayHistory::recent_answered(std::size_t count) const {
+  std::vector<const PlayedSession*> recent;
   for (auto it = sessions.rbegin(); it != sessions.rend() && recent.size() < count; ++it) {
     if (it->answered > 0) recent.push_back(&*it);
   }
@@ -185,13 +185,13 @@ std::vector<const SessionRecord*> PlayHistory::recent_answered(std::size_t count
 
 long long PlayHistory::total_seconds() const {
   long long total = 0;
-  for (const SessionRecord& session : sessions) total += session.duration_seconds.value_or(0);
+  for (const PlayedSession& session : sessions) total += session.duration_seconds.value_or(0);
   return total;
 }
 
-KindTally sum_tallies(std::span<const SessionRecord* const> sessions, std::size_t kind_index) {
+KindTally sum_tallies(std::span<const PlayedSession* const> sessions, std::size_t kind_index) {
   KindTally sum;
-  for (const SessionRecord* session : sessions) {
+  for (const PlayedSession* session : sessions) {
     if (kind_index >= session->kinds.size()) continue;
     const KindTally& tally = session->kinds[kind_index];
     sum.answered += tally.answered;

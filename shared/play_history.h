@@ -41,7 +41,7 @@ struct KindTally {
 };
 
 // One session, joined from its session row and its trial rows.
-struct SessionRecord {
+struct PlayedSession {
   std::string started_at;            // "YYYY-MM-DDTHH:MM:SS"
   bool has_session_row = false;      // false when only trial rows tell of it
   std::string status;                // the session row's status; empty without one
@@ -55,13 +55,13 @@ struct SessionRecord {
 struct PlayHistory {
   std::vector<RecordKind> kinds;
   bool has_reality_kind = false;      // some kind has reality options
-  std::vector<SessionRecord> sessions;  // oldest first
+  std::vector<PlayedSession> sessions;  // oldest first
   std::size_t skipped_session_rows = 0;
   std::size_t skipped_trial_rows = 0;  // unknown kinds included
   std::string problem;                 // a file that exists but could not be read; else empty
 
   // The last `count` sessions in which at least one answer was given, oldest first.
-  std::vector<const SessionRecord*> recent_answered(std::size_t count) const;
+  std::vector<const PlayedSession*> recent_answered(std::size_t count) const;
   long long total_seconds() const;
 };
 
@@ -76,7 +76,7 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
 
 // The counts of kind `kind_index` over `sessions` added up; a median of medians would mean
 // nothing, so the sum has none.
-KindTally sum_tallies(std::span<const SessionRecord* const> sessions, std::size_t kind_index);
+KindTally sum_tallies(std::span<const PlayedSession* const> sessions, std::size_t kind_index);
 
 // The median of `values` (the mean of the middle two for an even count); absent when empty.
 // Reorders `values`.

@@ -122,7 +122,7 @@ void header_cell(std::string& html, std::string_view content, bool numeric = fal
   html += "</th>";
 }
 
-std::string status_text(const Texts& text, const SessionRecord& session) {
+std::string status_text(const Texts& text, const PlayedSession& session) {
   if (!session.has_session_row) return text("report_status_none");
   if (session.status == "completed") return text("report_status_completed");
   if (session.status == "stopped") return text("report_status_stopped");
@@ -130,7 +130,7 @@ std::string status_text(const Texts& text, const SessionRecord& session) {
 }
 
 // A bar chart of one kind's share of right answers per session, oldest on the left.
-void kind_chart(std::string& html, const Texts& text, std::span<const SessionRecord* const> shown,
+void kind_chart(std::string& html, const Texts& text, std::span<const PlayedSession* const> shown,
                 std::size_t kind_index, std::string_view label) {
   constexpr int WIDTH = 720;
   constexpr int TOP = 16;
@@ -156,7 +156,7 @@ void kind_chart(std::string& html, const Texts& text, std::span<const SessionRec
   const int slot = (WIDTH - LEFT - RIGHT) / count;
   const int bar = std::max(4, slot * 3 / 5);
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
-    const SessionRecord& session = *shown[static_cast<std::size_t>(i)];
+    const PlayedSession& session = *shown[static_cast<std::size_t>(i)];
     const KindTally& tally = session.kinds[kind_index];
     const int x = LEFT + i * slot + (slot - bar) / 2;
     const std::string title = html_escape(date_of(text, session.started_at) + " " + share_text(text, tally));
@@ -279,12 +279,12 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
   if (history.sessions.empty()) {
     html += "<p class=\"empty\">" + html_escape(text("report_empty")) + "</p>\n";
   } else {
-    const std::vector<const SessionRecord*> all = [&] {
-      std::vector<const SessionRecord*> sessions;
-      for (const SessionRecord& session : history.sessions) sessions.push_back(&session);
+    const std::vector<const PlayedSession*> all = [&] {
+      std::vector<const PlayedSession*> sessions;
+      for (const PlayedSession& session : history.sessions) sessions.push_back(&session);
       return sessions;
     }();
-    const std::span<const SessionRecord* const> shown =
+    const std::span<const PlayedSession* const> shown =
         std::span(all).last(std::min(all.size(), REPORT_SESSION_ROWS));
 
     // Summary.
@@ -325,7 +325,7 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
     header_cell(html, text("report_col_score"), true);
     header_cell(html, text("report_col_end"));
     html += "</tr></thead><tbody>";
-    for (const SessionRecord* session : shown) {
+    for (const PlayedSession* session : shown) {
       html += "<tr>";
       cell(html, date_of(text, session->started_at));
       cell(html, session->started_at.substr(11, 5));
@@ -346,7 +346,7 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
     html += "<table>";
     kinds_header(html, text, history);
     html += "<tbody>";
-    for (const SessionRecord* session : shown) {
+    for (const PlayedSession* session : shown) {
       html += "<tr>";
       cell(html, date_of(text, session->started_at) + " " + session->started_at.substr(11, 5));
       for (std::size_t k = 0; k < kind_count; ++k) cell(html, share_text(text, session->kinds[k]), true);
@@ -359,7 +359,7 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
     html += "<p class=\"hint\">" + html_escape(text("report_response_note")) + "</p>\n<table>";
     kinds_header(html, text, history);
     html += "<tbody>";
-    for (const SessionRecord* session : shown) {
+    for (const PlayedSession* session : shown) {
       html += "<tr>";
       cell(html, date_of(text, session->started_at) + " " + session->started_at.substr(11, 5));
       for (std::size_t k = 0; k < kind_count; ++k) {
@@ -381,7 +381,7 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
       header_cell(html, text("report_col_wrong"), true);
       header_cell(html, text("report_col_reality"), true);
       html += "</tr></thead><tbody>";
-      for (const SessionRecord* session : shown) {
+      for (const PlayedSession* session : shown) {
         const KindTally& tally = session->kinds[k];
         if (tally.answered == 0) continue;
         html += "<tr>";
@@ -400,8 +400,8 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
     }
 
     // Months, over the whole period.
-    std::map<std::string, std::vector<const SessionRecord*>> months;
-    for (const SessionRecord* session : all) months[session->started_at.substr(0, 7)].push_back(session);
+    std::map<std::string, std::vector<const PlayedSession*>> months;
+    for (const PlayedSession* session : all) months[session->started_at.substr(0, 7)].push_back(session);
     html += "<section>\n<h2>" + html_escape(text("report_monthly")) + "</h2>\n<table><thead><tr>";
     header_cell(html, text("report_col_month"));
     header_cell(html, text("report_col_sessions"), true);

@@ -118,7 +118,8 @@ TEST(EngineWindow, F11ShowsTheWholeGameOnTheFullScreenAndBack) {
     frame(*game);
     EXPECT_EQ(game->state, GAME_STATES.MENU) << "a press on the margin reaches nothing";
   }
-  push_click(on_window(*game, {550, 370}));
+  // Off the record button in the middle of the start screen, which opens the progress screen.
+  push_click(on_window(*game, {550, 520}));
   frame(*game);
   ASSERT_EQ(game->state, GAME_STATES.PLAYING);
   test_support::save_picture(SDL_GetWindowSurface(game->window.get()), "full_screen_question");

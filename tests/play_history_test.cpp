@@ -27,7 +27,7 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
   EXPECT_FALSE(history.kinds[FEELING].has_reality_option);
   ASSERT_EQ(history.sessions.size(), 4u);
 
-  const SessionRecord& old = history.sessions[0];
+  const PlayedSession& old = history.sessions[0];
   EXPECT_EQ(old.started_at, "2025-03-10T10:00:00");
   EXPECT_TRUE(old.has_session_row);
   EXPECT_EQ(old.right, 5);
@@ -35,7 +35,7 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
   EXPECT_EQ(old.duration_seconds, 420);
   for (const KindTally& tally : old.kinds) EXPECT_EQ(tally.answered, 0) << "no trial rows then";
 
-  const SessionRecord& first = history.sessions[1];
+  const PlayedSession& first = history.sessions[1];
   EXPECT_EQ(first.right, 3);
   EXPECT_EQ(first.answered, 4);
   EXPECT_EQ(first.levels_cleared, 0) << "stopped on level 1";
@@ -45,7 +45,7 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
   EXPECT_EQ(first.kinds[INTENT].answered, 0);
   EXPECT_EQ(first.kinds[INTENT].median_response_ms, std::nullopt);
 
-  const SessionRecord& completed = history.sessions[2];
+  const PlayedSession& completed = history.sessions[2];
   EXPECT_EQ(completed.status, "completed");
   EXPECT_EQ(completed.levels_cleared, 3) << "levels 1 and 2 left behind, level 3 played to the end";
   EXPECT_EQ(completed.right, 2) << "the session row's count";
@@ -59,7 +59,7 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
   EXPECT_EQ(belief.reality_errors, 1) << "only the answer naming this story's real place";
   EXPECT_EQ(belief.median_response_ms, 500.0) << "the row without a time is left out";
 
-  const SessionRecord& running = history.sessions[3];
+  const PlayedSession& running = history.sessions[3];
   EXPECT_FALSE(running.has_session_row);
   EXPECT_EQ(running.status, "");
   EXPECT_EQ(running.duration_seconds, std::nullopt);
@@ -67,7 +67,7 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
   EXPECT_EQ(running.answered, 2);
 
   EXPECT_EQ(history.total_seconds(), 420 + 300 + 1200);
-  const std::vector<const SessionRecord*> recent = history.recent_answered(2);
+  const std::vector<const PlayedSession*> recent = history.recent_answered(2);
   ASSERT_EQ(recent.size(), 2u);
   EXPECT_EQ(recent[0], &completed);
   EXPECT_EQ(recent[1], &running);
