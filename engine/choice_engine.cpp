@@ -587,11 +587,13 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
 }
 
 std::vector<CsvLogFile*> ChoiceGame::log_files() {
-  return {&session_logger.file()};
+  // The trial log lies beside the session log, wherever that is now.
+  return {&session_logger.file(), &trial_logger.file(session_logger.log_dir)};
 }
 
 void ChoiceGame::take_back_set_aside_rows(const std::filesystem::path& fallback_dir) {
   report_log_status(session_logger.file().take_back_set_aside(fallback_dir));
+  report_trial_status(trial_logger.file(session_logger.log_dir).take_back_set_aside(fallback_dir));
 }
 
 // --- Drawing -------------------------------------------------------------------------------

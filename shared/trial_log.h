@@ -5,14 +5,13 @@
 #pragma once
 
 #include <array>
-#include <deque>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "shared/shared_session_logger.h"
+#include "shared/csv_log_file.h"
 
 // The columns of the trial log, in order; the header row names them.
 inline constexpr std::array<std::string_view, 10> TRIAL_LOG_COLUMNS = {
@@ -44,25 +43,29 @@ struct TrialRow {
 std::vector<std::string> trial_row_fields(const TrialRow& row);
 
 // Appends trial rows to the trial log of a game, which lies in the folder the caller names
-// (the session log's folder). A row that cannot be written is kept and written first, in
-// order, at the next chance, exactly once.
+// (the session log's folder), through a CsvLogFile: the same file conventions and durability
+// as the session log, rows that cannot be written kept and written first, in order, at the
+// next chance, exactly once, and set aside at exit like the session log's.
 class TrialLogger {
  public:
   // The log of `game_key`, which names the file and so must hold no path separator.
   explicit TrialLogger(std::string game_key);
 
   // Appends `row` (after any rows still waiting) to the log in `log_dir`, creating the folder
-  // and the file (with its header row) as needed, synced to disk before it returns.
+  // and the file (with its header row) as needed, synced to disk before it returns; when that
+  // fails the row waits with the others.
   LogStatus record(const std::filesystem::path& log_dir, const TrialRow& row);
   // Writes the rows kept from failed writes, in order; ok and untouched when there are none.
   LogStatus flush_pending(const std::filesystem::path& log_dir);
-  bool has_pending() const { return !pending_rows_.empty(); }
+  bool has_pending() const { return file_.has_pending(); }
   // `log_dir` / (`game_key` + "_trials.csv").
   std::filesystem::path log_file(const std::filesystem::path& log_dir) const;
+  // The log file in `log_dir`, as the entry's start-up and closing steps handle it (rows set
+  // aside in a per-user folder and taken back); rows still waiting go there.
+  CsvLogFile& file(const std::filesystem::path& log_dir);
 
   const std::string game_key;
 
  private:
-  // Rows whose write failed, oldest first, each with its CR LF.
-  std::deque<std::string> pending_rows_;
+  CsvLogFile file_;
 };

@@ -69,6 +69,9 @@ class AppEntryClosingSteps : public ::testing::Test {
   fs::path fallback_file() const {
     return fallback_dir() / "orbela_75_theory_of_mind_sessions.csv";
   }
+  fs::path trial_fallback_file() const {
+    return fallback_dir() / "orbela_75_theory_of_mind_trials.csv";
+  }
   void block_log() {
     fs::create_directories(log_dir().parent_path());
     std::ofstream(log_dir()) << "in the way";
@@ -79,7 +82,12 @@ class AppEntryClosingSteps : public ::testing::Test {
 
 }  // namespace
 
+// The session log and the trial log each: what the folder beside the program refuses goes to
+// the per-user folder, said in one line per log; a start that still finds the folder blocked
+// sets the old rows aside again with the new ones, none twice; the first start that finds it
+// writable moves them all back, in order.
 TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSaysWhere) {
+  const fs::path fallback_files[] = {fallback_file(), trial_fallback_file()};
   block_log();
   {
     auto game = engine_fixtures::make_game(log_dir());
@@ -87,10 +95,14 @@ TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSa
     play_one_answer(*game);
     game->_finish_session("stopped");
     const std::vector<std::string> lines = close_logs(*game, fallback_dir());
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].find('\n'), std::string::npos);
-    EXPECT_NE(lines[0].find(fallback_file().string()), std::string::npos) << lines[0];
-    EXPECT_NE(lines[0].find(log_dir().string()), std::string::npos) << lines[0];
+    ASSERT_EQ(lines.size(), 2u) << "one line for each log";
+    const fs::path log_files[] = {log_dir() / fallback_file().filename(),
+                                  log_dir() / trial_fallback_file().filename()};
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(lines[i].find('\n'), std::string::npos);
+      EXPECT_NE(lines[i].find(fallback_files[i].string()), std::string::npos) << lines[i];
+      EXPECT_NE(lines[i].find(log_files[i].string()), std::string::npos) << lines[i];
+    }
     const auto rows = engine_fixtures::read_csv(fallback_file());
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0],
@@ -98,19 +110,43 @@ TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSa
     EXPECT_EQ(rows[1][1], "stopped");
     EXPECT_EQ(std::stoi(rows[1][7]) + std::stoi(rows[1][8]), 1) << "one answer";
     EXPECT_LE(rows[1][2], rows[2][2]);
+    const auto trials = engine_fixtures::read_csv(trial_fallback_file());
+    ASSERT_EQ(trials.size(), 3u);
+    EXPECT_EQ(trials[0],
+              std::vector<std::string>(TRIAL_LOG_COLUMNS.begin(), TRIAL_LOG_COLUMNS.end()));
+    for (std::size_t i = 1; i < 3; ++i) {
+      EXPECT_EQ(trials[i][0], rows[i][2]) << "joins its session's row";
+      EXPECT_EQ(trials[i][7], rows[i][7]) << "right exactly when its session counted it right";
+    }
   }
-  const std::string set_aside = read_bytes(fallback_file());
+
+  // A start that finds the folder still blocked: the rows set aside wait, the new session's
+  // join them, and all of them go to the per-user folder once.
+  {
+    auto game = engine_fixtures::make_game(log_dir());
+    game->take_back_set_aside_rows(fallback_dir());
+    play_one_answer(*game);
+    EXPECT_EQ(close_logs(*game, fallback_dir()).size(), 2u);
+    EXPECT_EQ(engine_fixtures::read_csv(fallback_file()).size(), 4u);
+    EXPECT_EQ(engine_fixtures::read_csv(trial_fallback_file()).size(), 4u);
+  }
+  const std::string set_aside[] = {read_bytes(fallback_files[0]), read_bytes(fallback_files[1])};
   fs::remove(log_dir());
 
   // The next start of the program moves them back before anything is played.
   auto game = engine_fixtures::make_game(log_dir());
   game->take_back_set_aside_rows(fallback_dir());
-  EXPECT_EQ(read_bytes(game->session_logger.log_file()), set_aside);
+  EXPECT_EQ(read_bytes(game->session_logger.log_file()), set_aside[0]);
+  EXPECT_EQ(read_bytes(game->trial_logger.log_file(log_dir())), set_aside[1]);
   EXPECT_FALSE(fs::exists(fallback_file()));
+  EXPECT_FALSE(fs::exists(trial_fallback_file()));
   play_one_answer(*game);
   EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
   const auto rows = engine_fixtures::read_csv(game->session_logger.log_file());
-  EXPECT_EQ(rows.size(), 4u) << "the two rows set aside, once, then the new one";
+  EXPECT_EQ(rows.size(), 5u) << "the three rows set aside, once, then the new one";
+  const auto trials = engine_fixtures::read_csv(game->trial_logger.log_file(log_dir()));
+  ASSERT_EQ(trials.size(), 5u) << "the three answers set aside, once, then the new one";
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(trials[i][0], rows[i][2]) << "row " << i;
 }
 
 TEST_F(AppEntryClosingSteps, RowsNeitherFolderTakesAreReportedLost) {
@@ -119,10 +155,13 @@ TEST_F(AppEntryClosingSteps, RowsNeitherFolderTakesAreReportedLost) {
   auto game = engine_fixtures::make_game(log_dir());
   play_one_answer(*game);
   const std::vector<std::string> lines = close_logs(*game, fallback_dir());
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("잃었습니다"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find(fallback_file().string()), std::string::npos) << lines[0];
-  EXPECT_EQ(close_logs(*game, std::nullopt).size(), 1u) << "without a per-user folder as well";
+  ASSERT_EQ(lines.size(), 2u) << "one line for each log";
+  const fs::path fallback_files[] = {fallback_file(), trial_fallback_file()};
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NE(lines[i].find("잃었습니다"), std::string::npos) << lines[i];
+    EXPECT_NE(lines[i].find(fallback_files[i].string()), std::string::npos) << lines[i];
+  }
+  EXPECT_EQ(close_logs(*game, std::nullopt).size(), 2u) << "without a per-user folder as well";
 }
 
 TEST_F(AppEntryClosingSteps, AWrittenLogSaysNothingAndSetsNothingAside) {
@@ -132,6 +171,7 @@ TEST_F(AppEntryClosingSteps, AWrittenLogSaysNothingAndSetsNothingAside) {
   EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
   EXPECT_FALSE(fs::exists(fallback_dir()));
   EXPECT_EQ(engine_fixtures::read_csv(game->session_logger.log_file()).size(), 2u);
+  EXPECT_EQ(engine_fixtures::read_csv(game->trial_logger.log_file(log_dir())).size(), 2u);
 }
 
 // What the record of play learns about this game's questions: the three kinds in bank order,
