@@ -139,6 +139,8 @@ void kind_chart(std::string& html, const Texts& text, std::span<const PlayedSess
   constexpr int RIGHT = 12;
   constexpr int BOTTOM = TOP + PLOT_HEIGHT;
   constexpr int HEIGHT = BOTTOM + 30;
+  // The widest date under a chart ("2025. 12. 31." in the chart's 14 px type), with room.
+  constexpr int DATE_LABEL_WIDTH = 110;
   const std::string chart_label = html_escape(text("report_chart_label", {{"kind", label}}));
   html += "<figure><figcaption>" + html_escape(label) + "</figcaption>";
   html += "<svg viewBox=\"0 0 " + number(WIDTH) + " " +
@@ -171,15 +173,20 @@ void kind_chart(std::string& html, const Texts& text, std::span<const PlayedSess
             "\" width=\"" + number(bar) + "\" height=\"" + number(height) + "\"><title>" + title +
             "</title></rect>";
   }
-  // The first and the last session's dates, under their bars.
+  // The first session's date under the first bar and the last one's ending under the last
+  // bar. Bars too few to hold two dates apart get one label with the whole span instead, and
+  // sessions all of one day a single date, so that no two dates overprint.
   if (!shown.empty()) {
+    const std::string first = date_of(text, shown.front()->started_at);
+    const std::string last = date_of(text, shown.back()->started_at);
+    const int last_right = LEFT + static_cast<int>(shown.size()) * slot;
+    const bool apart = last != first && last_right - LEFT >= 2 * DATE_LABEL_WIDTH;
+    const std::string left_label = last == first || apart ? first : first + " ~ " + last;
     html += "<text x=\"" + number(LEFT) + "\" y=\"" + number(HEIGHT - 6) + "\">" +
-            html_escape(date_of(text, shown.front()->started_at)) + "</text>";
-    if (shown.size() > 1) {
-      const int last_right = LEFT + static_cast<int>(shown.size()) * slot;
+            html_escape(left_label) + "</text>";
+    if (apart) {
       html += "<text x=\"" + number(last_right) + "\" y=\"" + number(HEIGHT - 6) +
-              "\" text-anchor=\"end\">" + html_escape(date_of(text, shown.back()->started_at)) +
-              "</text>";
+              "\" text-anchor=\"end\">" + html_escape(last) + "</text>";
     }
   }
   html += "</svg></figure>";

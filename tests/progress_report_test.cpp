@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "content/language.h"
@@ -233,6 +234,69 @@ TEST(ProgressReport, YearsOfPlayShowTheLastThirtySessionsAndEveryMonth) {
   EXPECT_NE(months.find("<td>2024년 1월</td><td class=\"num\">4</td><td class=\"num\">4/4 (100%)</td>"),
             std::string::npos);
   EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>40분 0초</dd>"), std::string::npos);
+}
+
+// The dates under each chart, however many sessions and days: never two that overprint, none
+// beyond the chart's edges. A date's width is bounded by 8 px a character, more than any digit,
+// dot, space or tilde takes in the chart's 14 px type.
+TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
+  struct Case {
+    const char* name;
+    int sessions;
+    int days_apart;            // between one session and the next
+    std::size_t labels;        // date labels under each chart
+    const char* first_label;
+  };
+  const Case cases[] = {
+      {"one session", 1, 0, 1, "2025. 3. 1."},
+      {"three on one day", 3, 0, 1, "2025. 3. 1."},
+      {"three on three days", 3, 1, 1, "2025. 3. 1. ~ 2025. 3. 3."},
+      {"thirty daily", 30, 1, 2, "2025. 3. 1."},
+  };
+  const std::regex date_text(R"re(<text x="(\d+)" y="(\d+)"( text-anchor="end")?>([^<]*\. [^<]*)</text>)re");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::ScratchDir dir;
+    std::string sessions = record_fixture::SESSION_HEADER;
+    std::string trials = record_fixture::TRIAL_HEADER;
+    for (int i = 0; i < c.sessions; ++i) {
+      const int day = 1 + i * c.days_apart;
+      char started[32];
+      std::snprintf(started, sizeof started, "2025-%02d-%02dT1%d:00:00", 3 + (day - 1) / 31,
+                    (day - 1) % 31 + 1, i % 10);
+      sessions += std::string("orbela_75_theory_of_mind,stopped,") + started + "," + started +
+                  ",60,ko,0,1,0,0,0,1\r\n";
+      trials += std::string(started) + ",1,1,feeling,1,a,a,1,1000,mouse\r\n";
+    }
+    const std::string html = report_from(dir.path(), sessions, trials);
+    std::size_t charts = 0;
+    for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) {
+      charts += 1;
+      const std::string svg = html.substr(at, html.find("</svg>", at) - at);
+      const int width = std::stoi(between(svg, "viewBox=\"0 0 ", " "));
+      struct Span {
+        int left, right;
+        std::string text;
+      };
+      std::vector<Span> spans;
+      for (auto m = std::sregex_iterator(svg.begin(), svg.end(), date_text); m != std::sregex_iterator(); ++m) {
+        const int x = std::stoi((*m)[1]);
+        const std::string label = (*m)[4];
+        const int extent = 8 * static_cast<int>(label.size());  // all of one byte a character
+        spans.push_back((*m)[3].matched ? Span{x - extent, x, label} : Span{x, x + extent, label});
+      }
+      ASSERT_EQ(spans.size(), c.labels) << svg;
+      EXPECT_EQ(spans[0].text, c.first_label);
+      for (std::size_t i = 0; i < spans.size(); ++i) {
+        EXPECT_GE(spans[i].left, 0) << spans[i].text;
+        EXPECT_LE(spans[i].right, width) << spans[i].text;
+        if (i > 0) {
+          EXPECT_LT(spans[i - 1].right, spans[i].left) << spans[i - 1].text << " | " << spans[i].text;
+        }
+      }
+    }
+    EXPECT_EQ(charts, 3u);
+  }
 }
 
 TEST(ProgressReport, WithoutAnySessionItSaysSo) {
