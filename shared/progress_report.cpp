@@ -169,6 +169,12 @@ void kind_chart(std::string& html, const Texts& text, std::span<const PlayedSess
       continue;
     }
     const int height = static_cast<int>(percent(tally.right, tally.answered) * PLOT_HEIGHT / 100);
+    if (height == 0) {
+      // Asked, none right: a bar of no height would look like no session at all.
+      html += "<text x=\"" + number(x + bar / 2) + "\" y=\"" + number(BOTTOM - 4) +
+              "\" text-anchor=\"middle\"><title>" + title + "</title>0</text>";
+      continue;
+    }
     html += "<rect class=\"bar\" x=\"" + number(x) + "\" y=\"" + number(BOTTOM - height) +
             "\" width=\"" + number(bar) + "\" height=\"" + number(height) + "\"><title>" + title +
             "</title></rect>";

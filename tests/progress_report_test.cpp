@@ -299,6 +299,29 @@ TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
   }
 }
 
+// In a chart, a session that asked a kind and got none right shows a 0 in its place, apart from
+// a session that did not ask it at all (a dash) and from one with right answers (a bar).
+TEST(ProgressReport, NoRightAnswerShowsAZeroWhereItsBarWouldStand) {
+  test_support::ScratchDir dir;
+  const std::string sessions =
+      record_fixture::SESSION_HEADER +
+      "orbela_75_theory_of_mind,stopped,2025-03-01T10:00:00,2025-03-01T10:05:00,300,ko,0,0,2,0,0,0\r\n"
+      "orbela_75_theory_of_mind,stopped,2025-03-02T10:00:00,2025-03-02T10:05:00,300,ko,0,1,0,0,0,1\r\n";
+  const std::string trials =
+      record_fixture::TRIAL_HEADER +
+      "2025-03-01T10:00:00,1,1,feeling,1,a,b,0,1000,mouse\r\n"
+      "2025-03-01T10:00:00,1,2,feeling,2,a,b,0,1000,mouse\r\n"
+      "2025-03-02T10:00:00,1,1,feeling,3,a,a,1,1000,mouse\r\n";
+  const std::string html = report_from(dir.path(), sessions, trials);
+  const std::string feeling = between(html, "<figcaption>마음 읽기</figcaption>", "</svg>");
+  EXPECT_EQ(count_of(feeling, "<rect class=\"bar\""), 1u);
+  EXPECT_EQ(count_of(feeling, "<title>2025. 3. 1. 0/2 (0%)</title>0</text>"), 1u) << feeling;
+  EXPECT_EQ(count_of(feeling, "</title>-</text>"), 0u);
+  const std::string intent = between(html, "<figcaption>속뜻 알기</figcaption>", "</svg>");
+  EXPECT_EQ(count_of(intent, "</title>-</text>"), 2u) << intent;
+  EXPECT_EQ(count_of(intent, "</title>0</text>"), 0u);
+}
+
 TEST(ProgressReport, WithoutAnySessionItSaysSo) {
   test_support::ScratchDir dir;
   const LanguageManager texts;
