@@ -82,8 +82,12 @@ void BM_ProgressScreen(benchmark::State& state) {
       view.kinds.push_back({label, {true, 0.75, "40개 중 30개"}, {true, 0.8, "400개 중 320개"}});
     }
     view.trend_title = "게임마다 맞힌 비율 (왼쪽이 오래된 것)";
-    for (int i = 0; i < 10; ++i) view.trend.push_back({0.5 + i / 20.0, std::to_string(50 + 5 * i) + "%", "3/" + std::to_string(i + 1)});
-    view.report_line = "보호자용 보고서 파일: /home/user/nubello/session_logs/orbela_75_theory_of_mind_report.html";
+    for (int i = 0; i < 10; ++i)
+      view.trend.push_back(
+          {0.5 + i / 20.0, std::to_string(50 + 5 * i) + "%", "3/" + std::to_string(i + 1)});
+    view.report_line =
+        "보호자용 보고서 파일: "
+        "/home/user/nubello/session_logs/orbela_75_theory_of_mind_report.html";
     view.back_hint = "Esc 키를 누르거나 화면을 누르면 처음 화면으로 돌아갑니다.";
     game.state = GAME_STATES.PROGRESS;
   });

@@ -136,7 +136,8 @@ void BM_ReportWritten(benchmark::State& state) {
   const std::filesystem::path report = report_file(files.dir, "orbela_75_theory_of_mind");
   for (auto _ : state) {
     const PlayHistory history = read_play_history(files.sessions, files.trials, content);
-    if (replace_file_durably(report, progress_report_html(history, texts, {"누벨로", "2025-04-01T10:00:00"}))) {
+    if (replace_file_durably(
+            report, progress_report_html(history, texts, {"누벨로", "2025-04-01T10:00:00"}))) {
       state.SkipWithError("cannot write the report");
     }
   }

@@ -90,7 +90,8 @@ inline constexpr std::array<TextEntry, 59> RECORD_TEXTS{{
     {"report_status_stopped", "중간에 멈춤"},
     {"report_status_none", "기록 없음"},
     {"report_accuracy", "종류별 맞힌 비율"},
-    {"report_accuracy_note", "막대 하나가 게임 한 번입니다. 왼쪽이 오래된 것입니다. 숫자는 아래 표에 있습니다."},
+    {"report_accuracy_note",
+     "막대 하나가 게임 한 번입니다. 왼쪽이 오래된 것입니다. 숫자는 아래 표에 있습니다."},
     {"report_response", "답하기까지 걸린 시간 (가운데 값)"},
     {"report_response_note",
      "문제의 답이 화면에 나온 때부터 답을 누를 때까지입니다. 절반은 이보다 빨랐고 절반은 "

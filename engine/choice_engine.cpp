@@ -260,7 +260,8 @@ bool ChoiceGame::handle_events() {
         changed_ = true;
         if (const std::optional<Point> pointer_pos = get_touch_pos(event, *screen)) {
           // A mouse press SDL made from a touch is a touch too.
-          const bool touch = event.type == SDL_FINGERDOWN || event.button.which == SDL_TOUCH_MOUSEID;
+          const bool touch =
+              event.type == SDL_FINGERDOWN || event.button.which == SDL_TOUCH_MOUSEID;
           _pointer_pressed(*pointer_pos, touch ? InputKind::touch : InputKind::mouse);
         }
         break;
@@ -358,8 +359,8 @@ void ChoiceGame::_handle_choice(int option_index, InputKind input) {
   const bool right = level_manager->check_answer(option_index);
   if (trial != nullptr) {
     TrialRow row;
-    row.session_started_at = session_logger.started_at ? format_local_time(*session_logger.started_at)
-                                                        : std::string();
+    row.session_started_at =
+        session_logger.started_at ? format_local_time(*session_logger.started_at) : std::string();
     row.level = info.level;
     row.question = info.question;
     row.kind = trial->kind;
@@ -541,19 +542,20 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
   view.title = text.get_text("progress_title");
   view.back_hint = text.get_text("progress_back");
   std::error_code ignored;
-  view.report_line = std::filesystem::is_regular_file(report_path(), ignored)
-                         ? fill_placeholders(text.get_text("progress_report"),
-                                             {{"path", report_path().string()}})
-                         : text.get_text("progress_report_missing");
-  const std::vector<const PlayedSession*> recent = history.recent_answered(PROGRESS_RECENT_SESSIONS);
+  view.report_line =
+      std::filesystem::is_regular_file(report_path(), ignored)
+          ? fill_placeholders(text.get_text("progress_report"), {{"path", report_path().string()}})
+          : text.get_text("progress_report_missing");
+  const std::vector<const PlayedSession*> recent =
+      history.recent_answered(PROGRESS_RECENT_SESSIONS);
   view.empty = recent.empty();
   view.empty_text = text.get_text("progress_empty");
   view.empty_hint = text.get_text("progress_empty_hint");
   if (view.empty) return view;
 
   view.last_header = text.get_text("progress_last");
-  view.recent_header = fill_placeholders(text.get_text("progress_recent"),
-                                         {{"n", std::to_string(recent.size())}});
+  view.recent_header =
+      fill_placeholders(text.get_text("progress_recent"), {{"n", std::to_string(recent.size())}});
   const auto bar_for = [&](const KindTally& tally) {
     ProgressBar bar;
     if (tally.answered == 0) {
@@ -562,15 +564,15 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
     }
     bar.shown = true;
     bar.fraction = static_cast<double>(tally.right) / tally.answered;
-    bar.text = fill_placeholders(text.get_text("progress_count"),
-                                 {{"total", std::to_string(tally.answered)},
-                                  {"right", std::to_string(tally.right)}});
+    bar.text = fill_placeholders(
+        text.get_text("progress_count"),
+        {{"total", std::to_string(tally.answered)}, {"right", std::to_string(tally.right)}});
     return bar;
   };
   const std::span<const PlayedSession* const> last = std::span(recent).last(1);
   for (std::size_t k = 0; k < history.kinds.size(); ++k) {
-    view.kinds.push_back({history.kinds[k].label, bar_for(sum_tallies(last, k)),
-                          bar_for(sum_tallies(recent, k))});
+    view.kinds.push_back(
+        {history.kinds[k].label, bar_for(sum_tallies(last, k)), bar_for(sum_tallies(recent, k))});
   }
   view.trend_title = text.get_text("progress_trend");
   for (const PlayedSession* session : recent) {

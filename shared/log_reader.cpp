@@ -34,7 +34,8 @@ std::optional<Number> parse_integer(std::string_view text) {
 }
 
 template <std::size_t N>
-bool is_header(std::span<const std::string> fields, const std::array<std::string_view, N>& columns) {
+bool is_header(std::span<const std::string> fields,
+               const std::array<std::string_view, N>& columns) {
   return fields.size() == N && std::equal(fields.begin(), fields.end(), columns.begin());
 }
 
@@ -98,7 +99,8 @@ std::optional<SessionEntry> session_entry(std::span<const std::string> fields) {
 
 // The trial row of `fields`, or absent. `last_good_time` is the last start time found good,
 // which a row naming it again need not have checked anew.
-std::optional<TrialEntry> trial_entry(std::span<const std::string> fields, std::string& last_good_time) {
+std::optional<TrialEntry> trial_entry(std::span<const std::string> fields,
+                                      std::string& last_good_time) {
   if (fields.size() != TRIAL_LOG_COLUMNS.size()) return std::nullopt;
   TrialEntry entry;
   entry.session_started_at = fields[0];
@@ -183,7 +185,8 @@ void CsvRecordSplitter::_end_field() {
 
 void CsvRecordSplitter::_end_record() {
   if (record_started_) {
-    row_(std::span<const std::string>(fields_.data(), field_count_ + 1), !ill_formed_ && !in_quotes_);
+    row_(std::span<const std::string>(fields_.data(), field_count_ + 1),
+         !ill_formed_ && !in_quotes_);
   }
   field_count_ = 0;
   field_ = &fields_[0];

@@ -31,7 +31,8 @@ class RealityOptions {
     auto found = cache_.find(key);
     if (found == cache_.end()) {
       std::string option;
-      if (content_.reality_option) option = content_.reality_option(content_.kinds[kind_index].key, item);
+      if (content_.reality_option)
+        option = content_.reality_option(content_.kinds[kind_index].key, item);
       found = cache_.emplace(key, std::move(option)).first;
     }
     return found->second;
@@ -55,7 +56,8 @@ int levels_cleared(const std::set<int>& levels, std::string_view status) {
 std::optional<double> median_of(std::vector<long long>& values) {
   if (values.empty()) return std::nullopt;
   const std::size_t middle = values.size() / 2;
-  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle), values.end());
+  std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(middle),
+                   values.end());
   const double upper = static_cast<double>(values[middle]);
   if (values.size() % 2 == 1) return upper;
   const double lower = static_cast<double>(
@@ -64,7 +66,8 @@ std::optional<double> median_of(std::vector<long long>& values) {
 }
 
 PlayHistory read_play_history(const std::filesystem::path& session_log,
-                              const std::filesystem::path& trial_log, const RecordContent& content) {
+                              const std::filesystem::path& trial_log,
+                              const RecordContent& content) {
   PlayHistory history;
   history.kinds = content.kinds;
   const std::size_t kind_count = content.kinds.size();
@@ -108,7 +111,8 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     return true;
   });
   history.skipped_trial_rows = trial_read.skipped;
-  for (const LogReadResult* read : {static_cast<const LogReadResult*>(&session_read), &trial_read}) {
+  for (const LogReadResult* read :
+       {static_cast<const LogReadResult*>(&session_read), &trial_read}) {
     if (!read->problem.empty()) {
       if (!history.problem.empty()) history.problem += "; ";
       history.problem += read->problem;
@@ -155,11 +159,13 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
       int right = 0;
       for (std::size_t i = 0; i < kind_count; ++i) {
         TrialGroup::Kind& kind = group.kinds[i];
-        record->kinds[i] = {kind.answered, kind.right, kind.reality_errors, median_of(kind.response_ms)};
+        record->kinds[i] = {kind.answered, kind.right, kind.reality_errors,
+                            median_of(kind.response_ms)};
         answered += kind.answered;
         right += kind.right;
       }
-      record->levels_cleared = std::max(record->levels_cleared, levels_cleared(group.levels, record->status));
+      record->levels_cleared =
+          std::max(record->levels_cleared, levels_cleared(group.levels, record->status));
       // The session row counts what the game counted; without one, the trial rows tell.
       if (!record->has_session_row) {
         record->answered = answered;

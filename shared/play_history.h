@@ -42,19 +42,19 @@ struct KindTally {
 
 // One session, joined from its session row and its trial rows.
 struct PlayedSession {
-  std::string started_at;            // "YYYY-MM-DDTHH:MM:SS"
-  bool has_session_row = false;      // false when only trial rows tell of it
-  std::string status;                // the session row's status; empty without one
+  std::string started_at;        // "YYYY-MM-DDTHH:MM:SS"
+  bool has_session_row = false;  // false when only trial rows tell of it
+  std::string status;            // the session row's status; empty without one
   std::optional<long long> duration_seconds;
   int levels_cleared = 0;
-  int right = 0;                     // right answers (the trial rows' count, else the row's)
-  int answered = 0;                  // answers given
-  std::vector<KindTally> kinds;      // one per RecordContent kind, in its order
+  int right = 0;                 // right answers (the trial rows' count, else the row's)
+  int answered = 0;              // answers given
+  std::vector<KindTally> kinds;  // one per RecordContent kind, in its order
 };
 
 struct PlayHistory {
   std::vector<RecordKind> kinds;
-  bool has_reality_kind = false;      // some kind has reality options
+  bool has_reality_kind = false;        // some kind has reality options
   std::vector<PlayedSession> sessions;  // oldest first
   std::size_t skipped_session_rows = 0;
   std::size_t skipped_trial_rows = 0;  // unknown kinds included

@@ -63,7 +63,9 @@ class Texts {
   const TextSource& source_;
 };
 
-std::string number(long long value) { return std::to_string(value); }
+std::string number(long long value) {
+  return std::to_string(value);
+}
 
 // A digit pair without its leading zero ("03" gives "3").
 std::string unpadded(std::string_view digits) {
@@ -78,13 +80,15 @@ std::string date_of(const Texts& text, std::string_view timestamp) {
 }
 
 std::string month_of(const Texts& text, std::string_view timestamp) {
-  return text("report_month", {{"y", timestamp.substr(0, 4)}, {"m", unpadded(timestamp.substr(5, 2))}});
+  return text("report_month",
+              {{"y", timestamp.substr(0, 4)}, {"m", unpadded(timestamp.substr(5, 2))}});
 }
 
 std::string duration_text(const Texts& text, long long seconds) {
   seconds = std::max(0LL, seconds);
   if (seconds >= 3600) {
-    return text("report_hours", {{"h", number(seconds / 3600)}, {"m", number(seconds % 3600 / 60)}});
+    return text("report_hours",
+                {{"h", number(seconds / 3600)}, {"m", number(seconds % 3600 / 60)}});
   }
   if (seconds >= 60) {
     return text("report_minutes", {{"m", number(seconds / 60)}, {"s", number(seconds % 60)}});
@@ -143,8 +147,8 @@ void kind_chart(std::string& html, const Texts& text, std::span<const PlayedSess
   constexpr int DATE_LABEL_WIDTH = 110;
   const std::string chart_label = html_escape(text("report_chart_label", {{"kind", label}}));
   html += "<figure><figcaption>" + html_escape(label) + "</figcaption>";
-  html += "<svg viewBox=\"0 0 " + number(WIDTH) + " " +
-          number(HEIGHT) + "\" role=\"img\" aria-label=\"" + chart_label + "\">";
+  html += "<svg viewBox=\"0 0 " + number(WIDTH) + " " + number(HEIGHT) +
+          "\" role=\"img\" aria-label=\"" + chart_label + "\">";
   for (const int share : {0, 50, 100}) {
     const int y = BOTTOM - share * PLOT_HEIGHT / 100;
     html += "<line class=\"" + std::string(share == 0 ? "axis" : "grid") + "\" x1=\"" +
@@ -154,14 +158,16 @@ void kind_chart(std::string& html, const Texts& text, std::span<const PlayedSess
             "\" text-anchor=\"end\">" + number(share) + "%</text>";
   }
   // Room for a month of daily sessions; fewer stand at the left, as narrow as that many would.
-  const int count = std::max<int>(static_cast<int>(REPORT_SESSION_ROWS), static_cast<int>(shown.size()));
+  const int count =
+      std::max<int>(static_cast<int>(REPORT_SESSION_ROWS), static_cast<int>(shown.size()));
   const int slot = (WIDTH - LEFT - RIGHT) / count;
   const int bar = std::max(4, slot * 3 / 5);
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
     const PlayedSession& session = *shown[static_cast<std::size_t>(i)];
     const KindTally& tally = session.kinds[kind_index];
     const int x = LEFT + i * slot + (slot - bar) / 2;
-    const std::string title = html_escape(date_of(text, session.started_at) + " " + share_text(text, tally));
+    const std::string title =
+        html_escape(date_of(text, session.started_at) + " " + share_text(text, tally));
     if (tally.answered == 0) {
       // Not asked in that session: a mark on the axis, no bar.
       html += "<text class=\"gap\" x=\"" + number(x + bar / 2) + "\" y=\"" + number(BOTTOM - 4) +
@@ -218,11 +224,21 @@ std::string html_escape(std::string_view text) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte < 0x80) {
       switch (byte) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
+        case '&':
+          out += "&amp;";
+          break;
+        case '<':
+          out += "&lt;";
+          break;
+        case '>':
+          out += "&gt;";
+          break;
+        case '"':
+          out += "&quot;";
+          break;
+        case '\'':
+          out += "&#39;";
+          break;
         default:
           if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte == 0x7F) {
             out += "\xEF\xBF\xBD";
@@ -301,18 +317,21 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
         std::span(all).last(std::min(all.size(), REPORT_SESSION_ROWS));
 
     // Summary.
-    html += "<section>\n<h2>" + html_escape(text("report_summary")) + "</h2>\n<dl class=\"summary\">";
-    const std::string period = date_of(text, all.front()->started_at) + " ~ " +
-                               date_of(text, all.back()->started_at);
+    html +=
+        "<section>\n<h2>" + html_escape(text("report_summary")) + "</h2>\n<dl class=\"summary\">";
+    const std::string period =
+        date_of(text, all.front()->started_at) + " ~ " + date_of(text, all.back()->started_at);
     const std::pair<std::string, std::string> facts[] = {
         {text("report_period"), period},
-        {text("report_sessions"), text("report_sessions_value", {{"n", number(static_cast<long long>(all.size()))}})},
+        {text("report_sessions"),
+         text("report_sessions_value", {{"n", number(static_cast<long long>(all.size()))}})},
         {text("report_time"), duration_text(text, history.total_seconds())},
     };
     for (const auto& [name, value] : facts) {
       html += "<dt>" + html_escape(name) + "</dt><dd>" + html_escape(value) + "</dd>";
     }
-    html += "</dl>\n<table><caption>" + html_escape(text("report_kinds_total")) + "</caption><tbody>";
+    html +=
+        "</dl>\n<table><caption>" + html_escape(text("report_kinds_total")) + "</caption><tbody>";
     for (std::size_t k = 0; k < kind_count; ++k) {
       html += "<tr><th scope=\"row\">" + html_escape(history.kinds[k].label) + "</th>";
       cell(html, share_text(text, sum_tallies(all, k)), true);
@@ -342,8 +361,9 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
       html += "<tr>";
       cell(html, date_of(text, session->started_at));
       cell(html, session->started_at.substr(11, 5));
-      cell(html, session->duration_seconds ? duration_text(text, *session->duration_seconds)
-                                           : text("report_none"),
+      cell(html,
+           session->duration_seconds ? duration_text(text, *session->duration_seconds)
+                                     : text("report_none"),
            true);
       cell(html, number(session->levels_cleared), true);
       cell(html, number(session->right) + " / " + number(session->answered), true);
@@ -354,15 +374,18 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
 
     // Accuracy by kind: a chart per kind, then the numbers.
     html += "<section>\n<h2>" + html_escape(text("report_accuracy")) + "</h2>\n";
-    html += "<p class=\"hint\">" + html_escape(text("report_accuracy_note")) + "</p>\n" + recent_note;
-    for (std::size_t k = 0; k < kind_count; ++k) kind_chart(html, text, shown, k, history.kinds[k].label);
+    html +=
+        "<p class=\"hint\">" + html_escape(text("report_accuracy_note")) + "</p>\n" + recent_note;
+    for (std::size_t k = 0; k < kind_count; ++k)
+      kind_chart(html, text, shown, k, history.kinds[k].label);
     html += "<table>";
     kinds_header(html, text, history);
     html += "<tbody>";
     for (const PlayedSession* session : shown) {
       html += "<tr>";
       cell(html, date_of(text, session->started_at) + " " + session->started_at.substr(11, 5));
-      for (std::size_t k = 0; k < kind_count; ++k) cell(html, share_text(text, session->kinds[k]), true);
+      for (std::size_t k = 0; k < kind_count; ++k)
+        cell(html, share_text(text, session->kinds[k]), true);
       html += "</tr>";
     }
     html += "</tbody></table>\n</section>\n";
@@ -388,7 +411,8 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
       if (!history.kinds[k].has_reality_option) continue;
       html += "<section>\n<h2>" +
               html_escape(text("report_reality", {{"kind", history.kinds[k].label}})) + "</h2>\n";
-      html += "<p class=\"hint\">" + html_escape(text("report_reality_note")) + "</p>\n<table><thead><tr>";
+      html += "<p class=\"hint\">" + html_escape(text("report_reality_note")) +
+              "</p>\n<table><thead><tr>";
       header_cell(html, text("report_col_date"));
       header_cell(html, text("report_col_asked"), true);
       header_cell(html, text("report_col_wrong"), true);
@@ -414,7 +438,8 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
 
     // Months, over the whole period.
     std::map<std::string, std::vector<const PlayedSession*>> months;
-    for (const PlayedSession* session : all) months[session->started_at.substr(0, 7)].push_back(session);
+    for (const PlayedSession* session : all)
+      months[session->started_at.substr(0, 7)].push_back(session);
     html += "<section>\n<h2>" + html_escape(text("report_monthly")) + "</h2>\n<table><thead><tr>";
     header_cell(html, text("report_col_month"));
     header_cell(html, text("report_col_sessions"), true);
@@ -424,7 +449,8 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
       html += "<tr>";
       cell(html, month_of(text, sessions.front()->started_at));
       cell(html, number(static_cast<long long>(sessions.size())), true);
-      for (std::size_t k = 0; k < kind_count; ++k) cell(html, share_text(text, sum_tallies(sessions, k)), true);
+      for (std::size_t k = 0; k < kind_count; ++k)
+        cell(html, share_text(text, sum_tallies(sessions, k)), true);
       html += "</tr>";
     }
     html += "</tbody></table>\n</section>\n";
@@ -432,9 +458,10 @@ std::string progress_report_html(const PlayHistory& history, const TextSource& t
 
   if (history.skipped_session_rows > 0 || history.skipped_trial_rows > 0) {
     html += "<p class=\"hint\">" +
-            html_escape(text("report_skipped",
-                             {{"sessions", number(static_cast<long long>(history.skipped_session_rows))},
-                              {"trials", number(static_cast<long long>(history.skipped_trial_rows))}})) +
+            html_escape(
+                text("report_skipped",
+                     {{"sessions", number(static_cast<long long>(history.skipped_session_rows))},
+                      {"trials", number(static_cast<long long>(history.skipped_trial_rows))}})) +
             "</p>\n";
   }
   html += "</main>\n</body>\n</html>\n";

@@ -15,8 +15,8 @@
 
 // The columns of the trial log, in order; the header row names them.
 inline constexpr std::array<std::string_view, 10> TRIAL_LOG_COLUMNS = {
-    "session_started_at", "level",   "question", "kind",        "item",
-    "chosen",             "answer",  "correct",  "response_ms", "input"};
+    "session_started_at", "level", "question", "kind", "item", "chosen", "answer", "correct",
+    "response_ms",        "input"};
 
 // How an answer was given; the names are what the log's `input` column holds.
 enum class InputKind { keyboard, mouse, touch };

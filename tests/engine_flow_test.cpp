@@ -104,9 +104,8 @@ TEST_F(EngineFlow, TransitionTable) {
   const Event press{"press", [](ChoiceGame& g) {
                       push_click(g.option_rects.empty() ? Point{700, 650} : answer_center(g, 0));
                     }};
-  const Event record_button{"record button", [](ChoiceGame& g) {
-                              push_click(g.ui_renderer->record_button().center());
-                            }};
+  const Event record_button{
+      "record button", [](ChoiceGame& g) { push_click(g.ui_renderer->record_button().center()); }};
   const Event key_r{"R", [](ChoiceGame&) { push_key(SDLK_r); }};
   const Event right_button{"right button", [](ChoiceGame& g) {
                              push_click(g.option_rects.empty() ? Point{700, 450} : answer_center(g, 0),

@@ -2,6 +2,8 @@
 // taken, every other row is skipped and counted (wrong field counts, values of the wrong
 // form, torn last lines, runaway quotes), hand-edited files still read, a file of 300,000
 // rows reads whole, and no file is ever changed by reading it.
+#include "shared/log_reader.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "shared/log_reader.h"
 #include "shared/shared_session_logger.h"
 #include "shared/trial_log.h"
 #include "tests/test_support.h"
@@ -25,7 +26,8 @@ const std::string SESSION_HEADER =
 const std::string TRIAL_HEADER =
     "session_started_at,level,question,kind,item,chosen,answer,correct,response_ms,input\r\n";
 const std::string GOOD_SESSION =
-    "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,3,1,0,0,3\r\n";
+    "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,3,1,0,0,"
+    "3\r\n";
 const std::string GOOD_TRIAL =
     "2025-03-14T10:02:11,1,2,feeling,4,걱정스럽다,걱정스럽다,1,2350,keyboard\r\n";
 
@@ -108,7 +110,11 @@ TEST(LogReaderSplitter, FieldsAndRecordsAsRfc4180WritesThem) {
       {"empty fields", ",,\r\n", {{"", "", ""}}, {true}},
       {"bare line feeds", "a\nb\n", {{"a"}, {"b"}}, {true, true}},
       {"blank lines are no records", "\r\n\r\na\r\n\n", {{"a"}}, {true}},
-      {"byte-order mark", "\xEF\xBB\xBF" "a,b\r\n", {{"a", "b"}}, {true}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF"
+       "a,b\r\n",
+       {{"a", "b"}},
+       {true}},
       {"last line without its end", "a\r\nb,c", {{"a"}, {"b", "c"}}, {true, true}},
       {"text after a closing quote", "\"a\"b,c\r\nd\r\n", {{"ab", "c"}, {"d"}}, {false, true}},
       {"quote inside a plain field", "a\"b\r\nd\r\n", {{"a"}, {"d"}}, {false, true}},
@@ -166,20 +172,20 @@ TEST(LogReaderSplitter, ARunawayQuoteEndsAtTheRecordLimit) {
 
 TEST(LogReaderSplitter, AByteOrderMarkCutAcrossPiecesIsStillOne) {
   std::vector<std::string> first;
-  CsvRecordSplitter splitter([&](std::span<const std::string> fields, bool) {
-    first.push_back(fields.front());
-  });
+  CsvRecordSplitter splitter(
+      [&](std::span<const std::string> fields, bool) { first.push_back(fields.front()); });
   splitter.feed("\xEF");
   splitter.feed("\xBB");
-  splitter.feed("\xBF" "a\r\n");
+  splitter.feed(
+      "\xBF"
+      "a\r\n");
   splitter.finish();
   EXPECT_EQ(first, std::vector<std::string>{"a"});
 
   // Bytes that begin like a mark but are not one stay data.
   first.clear();
-  CsvRecordSplitter other([&](std::span<const std::string> fields, bool) {
-    first.push_back(fields.front());
-  });
+  CsvRecordSplitter other(
+      [&](std::span<const std::string> fields, bool) { first.push_back(fields.front()); });
   other.feed("\xEF\xBB");
   other.feed("x\r\n");
   other.finish();
@@ -192,11 +198,11 @@ TEST(LogReaderTimestamp, OnlyRealDatesAndTimesInTheLogsForm) {
     bool valid;
   };
   const Case cases[] = {
-      {"2025-03-14T10:02:11", true},  {"2024-02-29T23:59:59", true},
-      {"2025-02-29T10:00:00", false}, {"2025-13-01T10:00:00", false},
-      {"2025-03-14T24:00:00", false}, {"2025-03-14T10:60:00", false},
-      {"2025-03-14 10:02:11", false}, {"2025-03-14T10:02:1", false},
-      {"2025-03-14T10:02:11Z", false}, {"", false},
+      {"2025-03-14T10:02:11", true},        {"2024-02-29T23:59:59", true},
+      {"2025-02-29T10:00:00", false},       {"2025-13-01T10:00:00", false},
+      {"2025-03-14T24:00:00", false},       {"2025-03-14T10:60:00", false},
+      {"2025-03-14 10:02:11", false},       {"2025-03-14T10:02:1", false},
+      {"2025-03-14T10:02:11Z", false},      {"", false},
       {"<script>alert(1)</script>", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_log_timestamp(c.text), c.valid) << c.text;
@@ -205,10 +211,11 @@ TEST(LogReaderTimestamp, OnlyRealDatesAndTimesInTheLogsForm) {
 // --- The trial log ---------------------------------------------------------------------------
 
 TEST_F(LogReader, TrialRowsReadBackWithEveryField) {
-  write_bytes(file("t.csv"),
-              TRIAL_HEADER + GOOD_TRIAL +
-                  "2025-03-14T10:02:11,13,4,false_belief,2,찬장,냉장고,0,,touch\r\n"
-                  "2025-03-15T09:00:00,7,1,intent,1,\"쉼표, 그리고 \"\"따옴표\"\"\",답,0,0,mouse\r\n");
+  write_bytes(
+      file("t.csv"),
+      TRIAL_HEADER + GOOD_TRIAL +
+          "2025-03-14T10:02:11,13,4,false_belief,2,찬장,냉장고,0,,touch\r\n"
+          "2025-03-15T09:00:00,7,1,intent,1,\"쉼표, 그리고 \"\"따옴표\"\"\",답,0,0,mouse\r\n");
   LogReadResult result;
   const std::vector<TakenTrial> rows = take_all(file("t.csv"), &result);
   EXPECT_TRUE(result.found);
@@ -235,24 +242,24 @@ TEST_F(LogReader, TrialRowsReadBackWithEveryField) {
 // Each bad line stands between two good rows; only it is skipped.
 TEST_F(LogReader, EachMalformedTrialRowIsSkippedAndCounted) {
   const std::string bad_lines[] = {
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350\r\n",                  // nine fields
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350,keyboard,x\r\n",       // eleven
-      "2025-03-14T10:02:11,0,2,feeling,4,a,b,1,2350,keyboard\r\n",         // level 0
-      "2025-03-14T10:02:11,x,2,feeling,4,a,b,1,2350,keyboard\r\n",         // level not a number
-      "2025-03-14T10:02:11,1.5,2,feeling,4,a,b,1,2350,keyboard\r\n",       // level a fraction
-      "2025-03-14T10:02:11,1,0,feeling,4,a,b,1,2350,keyboard\r\n",         // question 0
-      "2025-03-14T10:02:11,1,2,,4,a,b,1,2350,keyboard\r\n",                // no kind
-      "2025-03-14T10:02:11,1,2,feeling,-1,a,b,1,2350,keyboard\r\n",        // item below 0
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,2,2350,keyboard\r\n",         // correct 2
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,yes,2350,keyboard\r\n",       // correct yes
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,-5,keyboard\r\n",           // time below 0
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,1e3,keyboard\r\n",          // time 1e3
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350,pen\r\n",              // unknown input
-      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350,Keyboard\r\n",         // input's case
-      "2025-02-30T10:02:11,1,2,feeling,4,a,b,1,2350,keyboard\r\n",         // no such day
-      "2025-03-14 10:02:11,1,2,feeling,4,a,b,1,2350,keyboard\r\n",         // not the log's form
-      "2025-03-14T10:02:11,1,2,feeling,4,\"a\"b,b,1,2350,keyboard\r\n",    // text after a quote
-      "2025-03-14T10:02:11,1,2,feeling,4,a\rb,b,1,2350,keyboard\r\n",      // a lone CR
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350\r\n",                     // nine fields
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350,keyboard,x\r\n",          // eleven
+      "2025-03-14T10:02:11,0,2,feeling,4,a,b,1,2350,keyboard\r\n",            // level 0
+      "2025-03-14T10:02:11,x,2,feeling,4,a,b,1,2350,keyboard\r\n",            // level not a number
+      "2025-03-14T10:02:11,1.5,2,feeling,4,a,b,1,2350,keyboard\r\n",          // level a fraction
+      "2025-03-14T10:02:11,1,0,feeling,4,a,b,1,2350,keyboard\r\n",            // question 0
+      "2025-03-14T10:02:11,1,2,,4,a,b,1,2350,keyboard\r\n",                   // no kind
+      "2025-03-14T10:02:11,1,2,feeling,-1,a,b,1,2350,keyboard\r\n",           // item below 0
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,2,2350,keyboard\r\n",            // correct 2
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,yes,2350,keyboard\r\n",          // correct yes
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,-5,keyboard\r\n",              // time below 0
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,1e3,keyboard\r\n",             // time 1e3
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350,pen\r\n",                 // unknown input
+      "2025-03-14T10:02:11,1,2,feeling,4,a,b,1,2350,Keyboard\r\n",            // input's case
+      "2025-02-30T10:02:11,1,2,feeling,4,a,b,1,2350,keyboard\r\n",            // no such day
+      "2025-03-14 10:02:11,1,2,feeling,4,a,b,1,2350,keyboard\r\n",            // not the log's form
+      "2025-03-14T10:02:11,1,2,feeling,4,\"a\"b,b,1,2350,keyboard\r\n",       // text after a quote
+      "2025-03-14T10:02:11,1,2,feeling,4,a\rb,b,1,2350,keyboard\r\n",         // a lone CR
       "2025-03-14T10:02:11,99999999999,2,feeling,4,a,b,1,2350,keyboard\r\n",  // level overflows
   };
   for (const std::string& bad : bad_lines) {
@@ -309,8 +316,8 @@ TEST_F(LogReader, HandEditedFilesStillRead) {
 }
 
 TEST_F(LogReader, RowsTheCallerRefusesCountAsSkipped) {
-  write_bytes(file("t.csv"), TRIAL_HEADER + GOOD_TRIAL +
-                                 "2025-03-14T10:02:11,1,3,riddle,1,a,a,1,100,mouse\r\n");
+  write_bytes(file("t.csv"),
+              TRIAL_HEADER + GOOD_TRIAL + "2025-03-14T10:02:11,1,3,riddle,1,a,a,1,100,mouse\r\n");
   std::size_t seen = 0;
   const LogReadResult result = read_trial_log(file("t.csv"), [&](const TrialEntry& entry) {
     seen += 1;
@@ -353,8 +360,8 @@ TEST_F(LogReader, ThreeHundredThousandRowsReadWholeAndNothingChanges) {
                   session % 365 / 31 + 1, session % 31 % 28 + 1);
     text += std::string(started) + "," + std::to_string(i % 80 / 4 + 1) + "," +
             std::to_string(i % 4 + 1) + "," + kinds[i % 3] + "," + std::to_string(i % 6 + 1) +
-            ",서랍,책상," + (i % 5 == 0 ? "0" : "1") + "," + std::to_string(1000 + i % 9000) +
-            "," + INPUT_KIND_NAMES[static_cast<std::size_t>(i % 3)].data() + "\r\n";
+            ",서랍,책상," + (i % 5 == 0 ? "0" : "1") + "," + std::to_string(1000 + i % 9000) + "," +
+            INPUT_KIND_NAMES[static_cast<std::size_t>(i % 3)].data() + "\r\n";
     if (i == ROWS / 2) text += "garbage in the middle\r\n";
   }
   text += "2030-01-01T10:00:00,1,1,feel";  // torn at the end
@@ -381,11 +388,14 @@ TEST_F(LogReader, ThreeHundredThousandRowsReadWholeAndNothingChanges) {
 
 TEST_F(LogReader, SessionRowsReadBackAndBadOnesAreCounted) {
   const std::string bad_lines[] = {
-      "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,3,1,0,0\r\n",
+      "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,3,1,0,"
+      "0\r\n",
       "orbela_75_theory_of_mind,,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,3,1,0,0,3\r\n",
       "orbela_75_theory_of_mind,stopped,yesterday,2025-03-14T10:05:40,209,ko,0,3,1,0,0,3\r\n",
-      "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,2m,ko,0,3,1,0,0,3\r\n",
-      "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,-3,1,0,0,3\r\n",
+      "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,2m,ko,0,3,1,0,0,"
+      "3\r\n",
+      "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,-3,1,0,0,"
+      "3\r\n",
       "orbela_75_theory_of_mind,stopped,2025-03-14T10:02:11,2025-03-14T10:05:40,209,ko,0,3,1,0,0,",
   };
   for (const std::string& bad : bad_lines) {

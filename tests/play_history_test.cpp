@@ -83,15 +83,15 @@ TEST(PlayHistory, SessionsBegunWithinOneSecondStayApart) {
   test_support::ScratchDir dir;
   const std::string t = "2025-04-01T10:00:00";
   const std::string sessions =
-      record_fixture::SESSION_HEADER +
-      "orbela_75_theory_of_mind,stopped," + t + ",2025-04-01T10:00:00,0,ko,0,0,0,0,0,0\r\n" +
-      "orbela_75_theory_of_mind,stopped," + t + ",2025-04-01T10:00:01,1,ko,0,1,1,0,0,1\r\n" +
-      "orbela_75_theory_of_mind,stopped," + t + ",2025-04-01T10:00:02,1,ko,0,0,1,0,0,0\r\n";
-  const std::string trials = record_fixture::TRIAL_HEADER +
-                             t + ",1,1,feeling,1,a,a,1,100,mouse\r\n" +
-                             t + ",1,2,feeling,2,b,c,0,200,mouse\r\n" +
-                             t + ",1,1,feeling,3,d,e,0,300,keyboard\r\n";
-  const PlayHistory history = record_fixture::history(record_fixture::write(dir.path(), sessions, trials));
+      record_fixture::SESSION_HEADER + "orbela_75_theory_of_mind,stopped," + t +
+      ",2025-04-01T10:00:00,0,ko,0,0,0,0,0,0\r\n" + "orbela_75_theory_of_mind,stopped," + t +
+      ",2025-04-01T10:00:01,1,ko,0,1,1,0,0,1\r\n" + "orbela_75_theory_of_mind,stopped," + t +
+      ",2025-04-01T10:00:02,1,ko,0,0,1,0,0,0\r\n";
+  const std::string trials =
+      record_fixture::TRIAL_HEADER + t + ",1,1,feeling,1,a,a,1,100,mouse\r\n" + t +
+      ",1,2,feeling,2,b,c,0,200,mouse\r\n" + t + ",1,1,feeling,3,d,e,0,300,keyboard\r\n";
+  const PlayHistory history =
+      record_fixture::history(record_fixture::write(dir.path(), sessions, trials));
   ASSERT_EQ(history.sessions.size(), 3u);
   EXPECT_EQ(history.sessions[0].answered, 0);
   EXPECT_EQ(history.sessions[0].kinds[FEELING].answered, 0);
@@ -106,8 +106,12 @@ TEST(PlayHistory, MedianOfTheMiddleOneOrTwo) {
     std::vector<long long> values;
     std::optional<double> median;
   };
-  const Case cases[] = {{{}, std::nullopt},     {{5}, 5.0},          {{1, 3}, 2.0},
-                        {{4, 1, 3}, 3.0},       {{10, 1, 2, 9}, 5.5}, {{7, 7, 7, 7}, 7.0},
+  const Case cases[] = {{{}, std::nullopt},
+                        {{5}, 5.0},
+                        {{1, 3}, 2.0},
+                        {{4, 1, 3}, 3.0},
+                        {{10, 1, 2, 9}, 5.5},
+                        {{7, 7, 7, 7}, 7.0},
                         {{0, 1000000000000}, 500000000000.0}};
   for (Case c : cases) {
     EXPECT_EQ(median_of(c.values), c.median);

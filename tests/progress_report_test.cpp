@@ -3,6 +3,8 @@
 // the months), its escaping of whatever the files hold, and its being one self-contained page
 // (well formed for an HTML parser, one style block whose text the build can hash, no script,
 // no outside resource).
+#include "shared/progress_report.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <sstream>
 
 #include "content/language.h"
-#include "shared/progress_report.h"
 #include "tests/record_fixture.h"
 #include "tests/test_support.h"
 
@@ -21,7 +22,8 @@ namespace {
 
 const ReportContext CONTEXT{"누벨로", "2025-03-16T09:30:05"};
 
-std::string report_from(const fs::path& dir, const std::string& sessions = record_fixture::SESSION_ROWS,
+std::string report_from(const fs::path& dir,
+                        const std::string& sessions = record_fixture::SESSION_ROWS,
                         const std::string& trials = record_fixture::TRIAL_ROWS) {
   const LanguageManager texts;
   return progress_report_html(record_fixture::history(record_fixture::write(dir, sessions, trials)),
@@ -30,7 +32,8 @@ std::string report_from(const fs::path& dir, const std::string& sessions = recor
 
 std::size_t count_of(const std::string& text, std::string_view part) {
   std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
@@ -47,13 +50,15 @@ std::string between(const std::string& text, std::string_view from, std::string_
 std::string run_python(const fs::path& dir, const std::string& script, const fs::path& file) {
   const fs::path program = dir / "check.py";
   std::ofstream(program) << script;
-  const std::string command = "/usr/bin/python3 " + program.string() + " " + file.string() + " 2>&1";
+  const std::string command =
+      "/usr/bin/python3 " + program.string() + " " + file.string() + " 2>&1";
   FILE* pipe = ::popen(command.c_str(), "r");
   EXPECT_NE(pipe, nullptr);
   if (pipe == nullptr) return {};
   std::string output;
   char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, got);
   EXPECT_EQ(::pclose(pipe), 0) << output;
   return output;
 }
@@ -68,17 +73,22 @@ TEST(ProgressReport, NumbersFromBothLogs) {
   EXPECT_NE(html.find("만든 때: 2025. 3. 16. 09:30"), std::string::npos);
   EXPECT_NE(html.find("<dt>기간</dt><dd>2025. 3. 10. ~ 2025. 3. 16.</dd>"), std::string::npos);
   EXPECT_NE(html.find("<dt>게임 횟수</dt><dd>4번</dd>"), std::string::npos);
-  EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>32분 0초</dd>"), std::string::npos);  // 420+300+1200 s
+  EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>32분 0초</dd>"),
+            std::string::npos);  // 420+300+1200 s
   // Over all sessions: feeling 5 of 6, intent 1 of 2, false belief 1 of 3.
-  EXPECT_NE(html.find("<th scope=\"row\">마음 읽기</th><td class=\"num\">5/6 (83%)</td>"), std::string::npos);
-  EXPECT_NE(html.find("<th scope=\"row\">속뜻 알기</th><td class=\"num\">1/2 (50%)</td>"), std::string::npos);
-  EXPECT_NE(html.find("<th scope=\"row\">틀린 믿음</th><td class=\"num\">1/3 (33%)</td>"), std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">마음 읽기</th><td class=\"num\">5/6 (83%)</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">속뜻 알기</th><td class=\"num\">1/2 (50%)</td>"),
+            std::string::npos);
+  EXPECT_NE(html.find("<th scope=\"row\">틀린 믿음</th><td class=\"num\">1/3 (33%)</td>"),
+            std::string::npos);
 
   // The table of sessions: date, start, time played, levels cleared, score, how it ended.
   const std::string sessions = between(html, "<h2>게임마다</h2>", "</table>");
-  EXPECT_NE(sessions.find("<td>2025. 3. 10.</td><td>10:00</td><td class=\"num\">7분 0초</td>"
-                          "<td class=\"num\">0</td><td class=\"num\">5 / 7</td><td>중간에 멈춤</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      sessions.find("<td>2025. 3. 10.</td><td>10:00</td><td class=\"num\">7분 0초</td>"
+                    "<td class=\"num\">0</td><td class=\"num\">5 / 7</td><td>중간에 멈춤</td>"),
+      std::string::npos);
   EXPECT_NE(sessions.find("<td>2025. 3. 15.</td><td>09:00</td><td class=\"num\">20분 0초</td>"
                           "<td class=\"num\">3</td><td class=\"num\">2 / 5</td><td>끝까지</td>"),
             std::string::npos);
@@ -98,26 +108,32 @@ TEST(ProgressReport, NumbersFromBothLogs) {
                           "<td class=\"num\">1/2 (50%)</td><td class=\"num\">1/3 (33%)</td>"),
             std::string::npos);
   // A bar of 75 % of the chart's 120 pixels.
-  EXPECT_NE(accuracy.find("height=\"90\"><title>2025. 3. 14. 3/4 (75%)</title>"), std::string::npos);
+  EXPECT_NE(accuracy.find("height=\"90\"><title>2025. 3. 14. 3/4 (75%)</title>"),
+            std::string::npos);
 
   // Median response times by kind.
-  const std::string times = between(html, "<h2>답하기까지 걸린 시간 (가운데 값)</h2>", "</section>");
-  EXPECT_NE(times.find("<td>2025. 3. 14. 10:00</td><td class=\"num\">2.5초</td>"), std::string::npos);
+  const std::string times =
+      between(html, "<h2>답하기까지 걸린 시간 (가운데 값)</h2>", "</section>");
+  EXPECT_NE(times.find("<td>2025. 3. 14. 10:00</td><td class=\"num\">2.5초</td>"),
+            std::string::npos);
   EXPECT_NE(times.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">없음</td>"
                        "<td class=\"num\">0.7초</td><td class=\"num\">0.5초</td>"),
             std::string::npos);
 
   // Wrong false-belief answers that named where the thing really was.
-  const std::string reality = between(html, "<h2>틀린 믿음 문제: 물건이 실제로 있는 곳을 고른 답</h2>", "</section>");
-  EXPECT_NE(reality.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">3</td><td class=\"num\">2</td>"
-                         "<td class=\"num\">1</td>"),
-            std::string::npos);
+  const std::string reality =
+      between(html, "<h2>틀린 믿음 문제: 물건이 실제로 있는 곳을 고른 답</h2>", "</section>");
+  EXPECT_NE(
+      reality.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">3</td><td class=\"num\">2</td>"
+                   "<td class=\"num\">1</td>"),
+      std::string::npos);
   EXPECT_EQ(count_of(html, "<h2>"), 6u) << "one real-place section: only false belief has one";
 
   // The months, and the rows that could not be read.
   const std::string months = between(html, "<h2>달마다 모아 보기</h2>", "</table>");
-  EXPECT_NE(months.find("<td>2025년 3월</td><td class=\"num\">4</td><td class=\"num\">5/6 (83%)</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      months.find("<td>2025년 3월</td><td class=\"num\">4</td><td class=\"num\">5/6 (83%)</td>"),
+      std::string::npos);
   EXPECT_NE(html.find("읽지 못해 빼고 센 줄: 게임 기록 1줄, 답 기록 2줄."), std::string::npos);
 }
 
@@ -129,7 +145,8 @@ TEST(ProgressReport, WhateverTheFilesHoldShowsAsText) {
       "300,ko,0,1,0,0,0,1\r\n"
       "orbela_75_theory_of_mind,\"a \"\"quoted\"\" & <b>bold</b> 'one'\",2025-03-15T10:00:00,"
       "2025-03-15T10:05:00,300,ko,0,0,0,0,0,0\r\n"
-      "orbela_75_theory_of_mind,\xFF\xFE bad bytes \x01,2025-03-16T10:00:00,2025-03-16T10:05:00,300,"
+      "orbela_75_theory_of_mind,\xFF\xFE bad bytes "
+      "\x01,2025-03-16T10:00:00,2025-03-16T10:05:00,300,"
       "ko,0,0,0,0,0,0\r\n";
   const std::string html = report_from(dir.path(), sessions, record_fixture::TRIAL_HEADER);
   EXPECT_EQ(html.find("<script"), std::string::npos);
@@ -137,7 +154,8 @@ TEST(ProgressReport, WhateverTheFilesHoldShowsAsText) {
   EXPECT_NE(html.find("<td>&lt;script&gt;alert(1)&lt;/script&gt;</td>"), std::string::npos);
   EXPECT_NE(html.find("<td>a &quot;quoted&quot; &amp; &lt;b&gt;bold&lt;/b&gt; &#39;one&#39;</td>"),
             std::string::npos);
-  EXPECT_NE(html.find("<td>\xEF\xBF\xBD\xEF\xBF\xBD bad bytes \xEF\xBF\xBD</td>"), std::string::npos);
+  EXPECT_NE(html.find("<td>\xEF\xBF\xBD\xEF\xBF\xBD bad bytes \xEF\xBF\xBD</td>"),
+            std::string::npos);
 
   // A browser's HTML parser reads the status as text, not as an element.
   const fs::path file = dir.path() / "report.html";
@@ -159,7 +177,8 @@ parser = Cells()
 parser.feed(open(sys.argv[1], encoding="utf-8").read())
 assert "script" not in parser.tags and "b" not in parser.tags, parser.tags
 print("\n".join(t for t in parser.texts if "<" in t or "quoted" in t))
-)py", file);
+)py",
+                                       file);
   EXPECT_EQ(shown, "<script>alert(1)</script>\na \"quoted\" & <b>bold</b> 'one'\n");
 }
 
@@ -197,17 +216,21 @@ parser = Nesting()
 parser.feed(open(sys.argv[1], encoding="utf-8").read())
 assert not parser.open, parser.open
 print("ok")
-)py", file), "ok\n");
+)py",
+                       file),
+            "ok\n");
 
   // The build finds the very same style sheet in the source, to hash it for the page's policy.
   const fs::path source = fs::path(NUBELLO_SOURCE_DIR) / "shared" / "progress_report.cpp";
-  const std::string command = "/usr/bin/python3 " NUBELLO_SOURCE_DIR "/scripts/report_style_hash.py " +
+  const std::string command = "/usr/bin/python3 " NUBELLO_SOURCE_DIR
+                              "/scripts/report_style_hash.py " +
                               source.string() + " --css";
   FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string extracted;
   char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) extracted.append(buffer, got);
+  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+    extracted.append(buffer, got);
   ASSERT_EQ(::pclose(pipe), 0);
   EXPECT_EQ(extracted, std::string(REPORT_CSS));
 }
@@ -231,8 +254,9 @@ TEST(ProgressReport, YearsOfPlayShowTheLastThirtySessionsAndEveryMonth) {
   EXPECT_NE(table.find("2024. 10. 22."), std::string::npos);
   const std::string months = between(html, "<h2>달마다 모아 보기</h2>", "</table>");
   EXPECT_EQ(count_of(months, "<tr>"), 11u) << "every month of the whole period";
-  EXPECT_NE(months.find("<td>2024년 1월</td><td class=\"num\">4</td><td class=\"num\">4/4 (100%)</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      months.find("<td>2024년 1월</td><td class=\"num\">4</td><td class=\"num\">4/4 (100%)</td>"),
+      std::string::npos);
   EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>40분 0초</dd>"), std::string::npos);
 }
 
@@ -243,8 +267,8 @@ TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
   struct Case {
     const char* name;
     int sessions;
-    int days_apart;            // between one session and the next
-    std::size_t labels;        // date labels under each chart
+    int days_apart;      // between one session and the next
+    std::size_t labels;  // date labels under each chart
     const char* first_label;
   };
   const Case cases[] = {
@@ -253,7 +277,8 @@ TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
       {"three on three days", 3, 1, 1, "2025. 3. 1. ~ 2025. 3. 3."},
       {"thirty daily", 30, 1, 2, "2025. 3. 1."},
   };
-  const std::regex date_text(R"re(<text x="(\d+)" y="(\d+)"( text-anchor="end")?>([^<]*\. [^<]*)</text>)re");
+  const std::regex date_text(
+      R"re(<text x="(\d+)" y="(\d+)"( text-anchor="end")?>([^<]*\. [^<]*)</text>)re");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test_support::ScratchDir dir;
@@ -270,7 +295,8 @@ TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
     }
     const std::string html = report_from(dir.path(), sessions, trials);
     std::size_t charts = 0;
-    for (std::size_t at = html.find("<svg"); at != std::string::npos; at = html.find("<svg", at + 1)) {
+    for (std::size_t at = html.find("<svg"); at != std::string::npos;
+         at = html.find("<svg", at + 1)) {
       charts += 1;
       const std::string svg = html.substr(at, html.find("</svg>", at) - at);
       const int width = std::stoi(between(svg, "viewBox=\"0 0 ", " "));
@@ -279,7 +305,8 @@ TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
         std::string text;
       };
       std::vector<Span> spans;
-      for (auto m = std::sregex_iterator(svg.begin(), svg.end(), date_text); m != std::sregex_iterator(); ++m) {
+      for (auto m = std::sregex_iterator(svg.begin(), svg.end(), date_text);
+           m != std::sregex_iterator(); ++m) {
         const int x = std::stoi((*m)[1]);
         const std::string label = (*m)[4];
         const int extent = 8 * static_cast<int>(label.size());  // all of one byte a character
@@ -291,7 +318,8 @@ TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
         EXPECT_GE(spans[i].left, 0) << spans[i].text;
         EXPECT_LE(spans[i].right, width) << spans[i].text;
         if (i > 0) {
-          EXPECT_LT(spans[i - 1].right, spans[i].left) << spans[i - 1].text << " | " << spans[i].text;
+          EXPECT_LT(spans[i - 1].right, spans[i].left)
+              << spans[i - 1].text << " | " << spans[i].text;
         }
       }
     }
@@ -303,15 +331,15 @@ TEST(ProgressReport, DatesUnderAChartNeverOverprint) {
 // a session that did not ask it at all (a dash) and from one with right answers (a bar).
 TEST(ProgressReport, NoRightAnswerShowsAZeroWhereItsBarWouldStand) {
   test_support::ScratchDir dir;
-  const std::string sessions =
-      record_fixture::SESSION_HEADER +
-      "orbela_75_theory_of_mind,stopped,2025-03-01T10:00:00,2025-03-01T10:05:00,300,ko,0,0,2,0,0,0\r\n"
-      "orbela_75_theory_of_mind,stopped,2025-03-02T10:00:00,2025-03-02T10:05:00,300,ko,0,1,0,0,0,1\r\n";
-  const std::string trials =
-      record_fixture::TRIAL_HEADER +
-      "2025-03-01T10:00:00,1,1,feeling,1,a,b,0,1000,mouse\r\n"
-      "2025-03-01T10:00:00,1,2,feeling,2,a,b,0,1000,mouse\r\n"
-      "2025-03-02T10:00:00,1,1,feeling,3,a,a,1,1000,mouse\r\n";
+  const std::string sessions = record_fixture::SESSION_HEADER +
+                               "orbela_75_theory_of_mind,stopped,2025-03-01T10:00:00,2025-03-01T10:"
+                               "05:00,300,ko,0,0,2,0,0,0\r\n"
+                               "orbela_75_theory_of_mind,stopped,2025-03-02T10:00:00,2025-03-02T10:"
+                               "05:00,300,ko,0,1,0,0,0,1\r\n";
+  const std::string trials = record_fixture::TRIAL_HEADER +
+                             "2025-03-01T10:00:00,1,1,feeling,1,a,b,0,1000,mouse\r\n"
+                             "2025-03-01T10:00:00,1,2,feeling,2,a,b,0,1000,mouse\r\n"
+                             "2025-03-02T10:00:00,1,1,feeling,3,a,a,1,1000,mouse\r\n";
   const std::string html = report_from(dir.path(), sessions, trials);
   const std::string feeling = between(html, "<figcaption>마음 읽기</figcaption>", "</svg>");
   EXPECT_EQ(count_of(feeling, "<rect class=\"bar\""), 1u);
@@ -325,7 +353,8 @@ TEST(ProgressReport, NoRightAnswerShowsAZeroWhereItsBarWouldStand) {
 TEST(ProgressReport, WithoutAnySessionItSaysSo) {
   test_support::ScratchDir dir;
   const LanguageManager texts;
-  const PlayHistory none = read_play_history(dir.path() / "a.csv", dir.path() / "b.csv", game_record_content());
+  const PlayHistory none =
+      read_play_history(dir.path() / "a.csv", dir.path() / "b.csv", game_record_content());
   const std::string html = progress_report_html(none, texts, CONTEXT);
   EXPECT_NE(html.find("<p class=\"empty\">아직 기록이 없습니다.</p>"), std::string::npos);
   EXPECT_EQ(html.find("<table"), std::string::npos);
@@ -342,10 +371,10 @@ TEST(ProgressReport, EscapingTable) {
       {"tab\tand\nline", "tab\tand\nline"},
       {std::string("nul\0x", 5), "nul\xEF\xBF\xBDx"},
       {"\x7F", "\xEF\xBF\xBD"},
-      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // an overlong slash
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // an overlong slash
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"\xEA\xB0", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // a character cut short
-      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},            // beyond the first plane
+      {"\xEA\xB0", "\xEF\xBF\xBD\xEF\xBF\xBD"},                  // a character cut short
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},                  // beyond the first plane
   };
   for (const Case& c : cases) EXPECT_EQ(html_escape(c.in), c.out) << c.in;
 }

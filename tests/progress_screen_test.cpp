@@ -2,6 +2,8 @@
 // text stays on the screen and clear of every other text and bar, even with the widest
 // numbers and a long report path; bars are as long as their share; a long path wraps and
 // gives way in the middle; and the screen drawn for real, with and without a record.
+#include "ui/progress_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "content/constants.h"
 #include "content/language.h"
 #include "tests/test_support.h"
-#include "ui/progress_screen.h"
 #include "ui/ui.h"
 
 namespace {
@@ -46,20 +47,26 @@ ProgressView full_view() {
   for (int k = 0; k < 3; ++k) {
     ProgressKindRow row;
     row.label = text.get_text(kinds[k]);
-    row.last = {true, 0.75, fill_placeholders(text.get_text("progress_count"), {{"total", "40"}, {"right", "30"}})};
-    row.recent = {true, 1.0, fill_placeholders(text.get_text("progress_count"), {{"total", "400"}, {"right", "400"}})};
+    row.last = {
+        true, 0.75,
+        fill_placeholders(text.get_text("progress_count"), {{"total", "40"}, {"right", "30"}})};
+    row.recent = {
+        true, 1.0,
+        fill_placeholders(text.get_text("progress_count"), {{"total", "400"}, {"right", "400"}})};
     view.kinds.push_back(row);
   }
   view.kinds[2].last = {false, 0, text.get_text("progress_not_asked")};
   view.trend_title = text.get_text("progress_trend");
   for (int i = 0; i < 10; ++i) {
-    view.trend.push_back({i / 9.0, std::to_string(i * 100 / 9) + "%", "12/" + std::to_string(20 + i)});
+    view.trend.push_back(
+        {i / 9.0, std::to_string(i * 100 / 9) + "%", "12/" + std::to_string(20 + i)});
   }
   view.trend[0].value_text = "100%";
   view.report_line = fill_placeholders(
       text.get_text("progress_report"),
-      {{"path", "/home/어르신/아주/긴/폴더/이름이/여러/번/겹쳐/있는/곳/games/nubello/build/session_logs/"
-                "orbela_75_theory_of_mind_report.html"}});
+      {{"path",
+        "/home/어르신/아주/긴/폴더/이름이/여러/번/겹쳐/있는/곳/games/nubello/build/session_logs/"
+        "orbela_75_theory_of_mind_report.html"}});
   view.back_hint = text.get_text("progress_back");
   return view;
 }
@@ -169,7 +176,8 @@ TEST_P(ProgressScreen, BarsAreAsLongAsTheirShare) {
   const ProgressBarShape& lowest = full.bars[5];
   const ProgressBarShape& highest = full.bars[14];
   EXPECT_EQ(lowest.fill.height, 0);
-  EXPECT_EQ(lowest.track, (Rect{lowest.track.x, highest.track.y, highest.track.width, highest.track.height}));
+  EXPECT_EQ(lowest.track,
+            (Rect{lowest.track.x, highest.track.y, highest.track.width, highest.track.height}));
   EXPECT_GE(highest.track.height, 48);
   EXPECT_EQ(highest.fill, highest.track.inflate(-8, -8));
   for (int i = 6; i < 14; ++i) {
@@ -177,7 +185,8 @@ TEST_P(ProgressScreen, BarsAreAsLongAsTheirShare) {
     const Rect inner = bar.track.inflate(-8, -8);
     EXPECT_NEAR(bar.fill.height, inner.height * (i - 5) / 9.0, 1.0);
     EXPECT_EQ(bar.fill.bottom(), inner.bottom());
-    EXPECT_GT(bar.track.x, full.bars[static_cast<std::size_t>(i) - 1].track.right()) << "side by side";
+    EXPECT_GT(bar.track.x, full.bars[static_cast<std::size_t>(i) - 1].track.right())
+        << "side by side";
   }
 }
 
@@ -187,30 +196,34 @@ TEST_P(ProgressScreen, DrawnForRealWithAndWithoutARecord) {
   UIRenderer renderer(screen, lang, settings);
   SDL_Surface* surface = screen.surface();
   const Color background = settings.COLORS.get("BACKGROUND");
-  const std::string size = std::to_string(settings.SCREEN_WIDTH) + "x" + std::to_string(settings.SCREEN_HEIGHT);
+  const std::string size =
+      std::to_string(settings.SCREEN_WIDTH) + "x" + std::to_string(settings.SCREEN_HEIGHT);
   const ProgressView view = full_view();
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, background.r, background.g, background.b));
+  SDL_FillRect(surface, nullptr,
+               SDL_MapRGB(surface->format, background.r, background.g, background.b));
   renderer.draw_progress(view);
   test_support::save_picture(surface, "progress_" + size);
 
   // A bar of 3 in 4 is filled in the bar colour three quarters of the way, then white.
-  const ProgressLayout placed = layout_progress_screen(view, *renderer.font_large, *renderer.font_medium,
-                                                       *renderer.font_small, settings.SCREEN_WIDTH,
-                                                       settings.SCREEN_HEIGHT);
+  const ProgressLayout placed =
+      layout_progress_screen(view, *renderer.font_large, *renderer.font_medium,
+                             *renderer.font_small, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT);
   const ProgressBarShape& bar = placed.bars[0];
   const Color fill = settings.COLORS.get("HEADER");
-  EXPECT_EQ(test_support::pixel_at(surface, bar.fill.x + bar.fill.width / 2, bar.fill.centery()), fill);
+  EXPECT_EQ(test_support::pixel_at(surface, bar.fill.x + bar.fill.width / 2, bar.fill.centery()),
+            fill);
   EXPECT_EQ(test_support::pixel_at(surface, bar.fill.right() + 10, bar.fill.centery()),
             settings.COLORS.get("WHITE"));
   // The title shows.
   EXPECT_TRUE(test_support::any_pixel_differs(surface, placed.texts[0].box, background));
 
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, background.r, background.g, background.b));
+  SDL_FillRect(surface, nullptr,
+               SDL_MapRGB(surface->format, background.r, background.g, background.b));
   renderer.draw_progress(empty_view());
   test_support::save_picture(surface, "progress_empty_" + size);
-  const ProgressLayout empty = layout_progress_screen(empty_view(), *renderer.font_large,
-                                                      *renderer.font_medium, *renderer.font_small,
-                                                      settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT);
+  const ProgressLayout empty =
+      layout_progress_screen(empty_view(), *renderer.font_large, *renderer.font_medium,
+                             *renderer.font_small, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT);
   EXPECT_TRUE(empty.bars.empty());
   const ProgressText* message = find_text(empty, lang.get_text("progress_empty"));
   ASSERT_NE(message, nullptr);
@@ -220,7 +233,8 @@ TEST_P(ProgressScreen, DrawnForRealWithAndWithoutARecord) {
 INSTANTIATE_TEST_SUITE_P(ProgressScreen, ProgressScreen,
                          ::testing::Values(ScreenSize{1100, 740}, ScreenSize{1440, 900}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
-                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                           return std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
                          });
 
 TEST(ProgressScreenWrap, LongLinesBreakAtSpacesThenSeparatorsThenAnywhere) {
@@ -235,7 +249,8 @@ TEST(ProgressScreenWrap, LongLinesBreakAtSpacesThenSeparatorsThenAnywhere) {
   };
   const Case cases[] = {
       {"short", "보호자용 보고서", 600, 2, 1},
-      {"words", "보호자용 보고서 파일은 게임을 마치면 만들어집니다 그러니 한 번 해 보세요", 400, 3, 3},
+      {"words", "보호자용 보고서 파일은 게임을 마치면 만들어집니다 그러니 한 번 해 보세요", 400, 3,
+       3},
       {"a path", "/home/user/games/nubello/build/session_logs/orbela_75_theory_of_mind_report.html",
        500, 2, 2},
       {"one long word", std::string(120, 'x'), 300, 2, 2},
@@ -264,7 +279,10 @@ TEST(ProgressScreenWrap, LongLinesBreakAtSpacesThenSeparatorsThenAnywhere) {
   EXPECT_TRUE(lines[1].ends_with("orbela_75_theory_of_mind_report.html")) << lines[1];
   EXPECT_LE(font->size(lines[1]).width, 900);
   // Korean text is never cut inside a character.
-  for (const std::string& line : wrap_long_text(std::string(40, ' ') + "가나다라마바사아자차카타파하" "가나다라마바사아자차카타파하", *font, 200, 5)) {
+  for (const std::string& line :
+       wrap_long_text(std::string(40, ' ') + "가나다라마바사아자차카타파하"
+                                             "가나다라마바사아자차카타파하",
+                      *font, 200, 5)) {
     for (std::size_t i = 0; i < line.size();) {
       const auto lead = static_cast<unsigned char>(line[i]);
       ASSERT_TRUE(lead < 0x80 || lead >= 0xC0) << "a line begins inside a character";

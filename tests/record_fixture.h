@@ -29,17 +29,21 @@ inline const std::string TRIAL_HEADER =
 // Besides: a trial row of an unknown kind, a malformed session row and a torn last trial line.
 inline const std::string SESSION_ROWS =
     SESSION_HEADER +
-    "orbela_75_theory_of_mind,stopped,2025-03-10T10:00:00,2025-03-10T10:07:00,420,ko,0,5,2,0,0,5\r\n"
-    "orbela_75_theory_of_mind,stopped,2025-03-14T10:00:00,2025-03-14T10:05:00,300,ko,0,3,1,0,0,3\r\n"
+    "orbela_75_theory_of_mind,stopped,2025-03-10T10:00:00,2025-03-10T10:07:00,420,ko,0,5,2,0,0,"
+    "5\r\n"
+    "orbela_75_theory_of_mind,stopped,2025-03-14T10:00:00,2025-03-14T10:05:00,300,ko,0,3,1,0,0,"
+    "3\r\n"
     "orbela_75_theory_of_mind,stopped,not a time,2025-03-14T10:05:00,300,ko,0,3,1,0,0,3\r\n"
-    "orbela_75_theory_of_mind,completed,2025-03-15T09:00:00,2025-03-15T09:20:00,1200,ko,0,2,3,0,0,2\r\n";
+    "orbela_75_theory_of_mind,completed,2025-03-15T09:00:00,2025-03-15T09:20:00,1200,ko,0,2,3,0,0,"
+    "2\r\n";
 inline const std::string TRIAL_ROWS =
     TRIAL_HEADER +
     "2025-03-14T10:00:00,1,1,feeling,1,반갑고 기쁘다,반갑고 기쁘다,1,1000,keyboard\r\n"
     "2025-03-14T10:00:00,1,2,feeling,4,즐겁다,걱정스럽다,0,2000,mouse\r\n"
     "2025-03-14T10:00:00,1,3,feeling,5,고맙다,고맙다,1,3000,touch\r\n"
     "2025-03-14T10:00:00,1,4,feeling,7,뿌듯하다,뿌듯하다,1,4000,mouse\r\n"
-    "2025-03-15T09:00:00,1,1,intent,3,가야 할 때가 되었다는 뜻이다,가야 할 때가 되었다는 뜻이다,1,500,keyboard\r\n"
+    "2025-03-15T09:00:00,1,1,intent,3,가야 할 때가 되었다는 뜻이다,가야 할 때가 되었다는 "
+    "뜻이다,1,500,keyboard\r\n"
     "2025-03-15T09:00:00,2,1,intent,2,나가라는 뜻이다,쉬시라고 챙기는 뜻이다,0,900,keyboard\r\n"
     "2025-03-15T09:00:00,2,2,riddle,1,a,a,1,100,keyboard\r\n"
     "2025-03-15T09:00:00,3,1,false_belief,1,서랍,책상,0,700,keyboard\r\n"
@@ -56,7 +60,8 @@ struct Files {
 
 inline Files write(const std::filesystem::path& dir, const std::string& sessions = SESSION_ROWS,
                    const std::string& trials = TRIAL_ROWS) {
-  Files files{dir / "orbela_75_theory_of_mind_sessions.csv", dir / "orbela_75_theory_of_mind_trials.csv"};
+  Files files{dir / "orbela_75_theory_of_mind_sessions.csv",
+              dir / "orbela_75_theory_of_mind_trials.csv"};
   std::ofstream(files.sessions, std::ios::binary) << sessions;
   std::ofstream(files.trials, std::ios::binary) << trials;
   return files;

@@ -205,7 +205,8 @@ class ReliabilityLog : public ::testing::Test {
     const auto rows = read_csv(trial_log_path());
     ASSERT_FALSE(rows.empty());
     ASSERT_GE(sessions.size(), expected.size());
-    EXPECT_EQ(rows[0], std::vector<std::string>(TRIAL_LOG_COLUMNS.begin(), TRIAL_LOG_COLUMNS.end()));
+    EXPECT_EQ(rows[0],
+              std::vector<std::string>(TRIAL_LOG_COLUMNS.begin(), TRIAL_LOG_COLUMNS.end()));
     std::size_t at = 1;
     for (std::size_t s = 0; s < expected.size(); ++s) {
       const std::vector<std::string>& session = sessions[sessions.size() - expected.size() + s];
@@ -216,9 +217,11 @@ class ReliabilityLog : public ::testing::Test {
         ASSERT_EQ(row.size(), TRIAL_LOG_COLUMNS.size());
         EXPECT_EQ(row[0], session[2]) << "joins its session's row";
         EXPECT_EQ(row[7], trial.correct ? "1" : "0");
-        EXPECT_EQ(row[5] == row[6], trial.correct) << "right exactly when the chosen text is the answer";
+        EXPECT_EQ(row[5] == row[6], trial.correct)
+            << "right exactly when the chosen text is the answer";
         EXPECT_EQ(row[9], trial.input);
-        EXPECT_TRUE(row[3] == "feeling" || row[3] == "intent" || row[3] == "false_belief") << row[3];
+        EXPECT_TRUE(row[3] == "feeling" || row[3] == "intent" || row[3] == "false_belief")
+            << row[3];
         EXPECT_GE(std::atoi(row[4].c_str()), 1);
       }
     }
@@ -391,7 +394,8 @@ TEST_P(ReliabilityLogFault, GamePlaysOnSaysOnceAndWritesEveryKeptRowOnceInOrder)
       EXPECT_EQ(read_bytes(target), before);
     }
   }
-  const std::vector<std::string> said = fault.messages(log_dir(), log_path(), trial_log_path(), report);
+  const std::vector<std::string> said =
+      fault.messages(log_dir(), log_path(), trial_log_path(), report);
   EXPECT_EQ(captured.lines(), said);
 
   mend();

@@ -4,6 +4,8 @@
 // times from the first frame that showed the answers, on an injected clock; an answer after a
 // torn last line; the same columns from a game of the family with its own kinds; and the
 // progress screen read from the logs.
+#include "shared/trial_log.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +15,6 @@
 #include "app/game.h"
 #include "content/levels.h"
 #include "shared/play_history.h"
-#include "shared/trial_log.h"
 #include "tests/engine_fixtures.h"
 
 using namespace engine_fixtures;
@@ -86,7 +87,8 @@ class TrialLog : public ::testing::Test {
   std::vector<std::vector<std::string>> trial_rows() const {
     auto rows = read_csv(trial_file());
     EXPECT_FALSE(rows.empty());
-    EXPECT_EQ(rows.front(), std::vector<std::string>(TRIAL_LOG_COLUMNS.begin(), TRIAL_LOG_COLUMNS.end()));
+    EXPECT_EQ(rows.front(),
+              std::vector<std::string>(TRIAL_LOG_COLUMNS.begin(), TRIAL_LOG_COLUMNS.end()));
     if (!rows.empty()) rows.erase(rows.begin());
     return rows;
   }
@@ -102,7 +104,8 @@ class TrialLog : public ::testing::Test {
   test_support::ScratchDir dir;
   std::unique_ptr<ChoiceGame> game;
   Uint32 now = 1000;
-  LocalTime wall = std::chrono::local_days{std::chrono::year{2025} / 3 / 14} + std::chrono::hours(9);
+  LocalTime wall =
+      std::chrono::local_days{std::chrono::year{2025} / 3 / 14} + std::chrono::hours(9);
 };
 
 }  // namespace
@@ -125,8 +128,8 @@ TEST_F(TrialLog, EveryAnswerIsARowWithItsKindItemTextsAndInput) {
     SCOPED_TRACE(answer.input);
     ASSERT_EQ(game->state, GAME_STATES.PLAYING);
     const Trial& shown = trial();
-    asked.push_back({shown.prompt, shown.options[static_cast<std::size_t>(answer.option)], shown.answer,
-                     answer.option == shown.correct_index});
+    asked.push_back({shown.prompt, shown.options[static_cast<std::size_t>(answer.option)],
+                     shown.answer, answer.option == shown.correct_index});
     const Point center = answer_center(*game, answer.option);
     if (std::string_view(answer.input) == "keyboard") {
       for (int i = 0; i < answer.option; ++i) push_key(SDLK_DOWN);
@@ -308,7 +311,8 @@ TEST_F(TrialLog, AnAnswerAfterATornLastLineStartsALineOfItsOwn) {
   ASSERT_EQ(rows[2].size(), TRIAL_LOG_COLUMNS.size());
   EXPECT_EQ(rows[2][QUESTION], "2");
   EXPECT_EQ(rows[2][STARTED], rows[0][STARTED]);
-  const PlayHistory history = read_play_history(session_file(), trial_file(), game_record_content());
+  const PlayHistory history =
+      read_play_history(session_file(), trial_file(), game_record_content());
   EXPECT_EQ(history.skipped_trial_rows, 1u);
   ASSERT_EQ(history.sessions.size(), 1u);
   EXPECT_EQ(history.sessions[0].answered, 2);
@@ -367,7 +371,8 @@ TEST_F(TrialLog, TheProgressScreenShowsWhatTheLogsSayAndChangesNeither) {
     push_key(SDLK_RETURN);
     frame(*game);
     for (int a = 0; a < answers[session]; ++a) {
-      const int choice = (a + session) % 2 == 0 ? trial().correct_index : (trial().correct_index + 1) % 4;
+      const int choice =
+          (a + session) % 2 == 0 ? trial().correct_index : (trial().correct_index + 1) % 4;
       right[session] += choice == trial().correct_index ? 1 : 0;
       click(answer_center(*game, choice));
       frame(*game);
@@ -394,7 +399,8 @@ TEST_F(TrialLog, TheProgressScreenShowsWhatTheLogsSayAndChangesNeither) {
   EXPECT_DOUBLE_EQ(view.kinds[0].last.fraction, right[1] / 2.0);
   EXPECT_EQ(view.kinds[0].recent.text, "5개 중 " + std::to_string(right[0] + right[1]) + "개");
   for (int k = 1; k < 3; ++k) {
-    EXPECT_FALSE(view.kinds[static_cast<std::size_t>(k)].last.shown) << "asked only from level 7 on";
+    EXPECT_FALSE(view.kinds[static_cast<std::size_t>(k)].last.shown)
+        << "asked only from level 7 on";
     EXPECT_EQ(view.kinds[static_cast<std::size_t>(k)].recent.text, "안 나왔습니다");
   }
   ASSERT_EQ(view.trend.size(), 2u);

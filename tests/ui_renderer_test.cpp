@@ -104,7 +104,8 @@ TEST_F(UiRenderer, StartScreenLinesAtBothScreenSizes) {
     EXPECT_GT(ui->record_button().y, 190 + settings.FONT_SIZE_MEDIUM);
     const int hint_half = settings.FONT_SIZE_SMALL * 3 / 4;
     EXPECT_GT(ui->texts[6].point.y - hint_half, ui->record_button().bottom());
-    EXPECT_LT(ui->texts[6].point.y + hint_half, c.size.height - 170 - settings.FONT_SIZE_MEDIUM * 3 / 4);
+    EXPECT_LT(ui->texts[6].point.y + hint_half,
+              c.size.height - 170 - settings.FONT_SIZE_MEDIUM * 3 / 4);
     const std::vector<std::string> expected_texts = {"누벨로", std::string(GAME_SUBTITLE),
                                                      "화면을 눌러 시작하세요", std::string(GAME_SUBTITLE),
                                                      "I: 게임 안내", "F11: 전체 화면"};

@@ -11,10 +11,10 @@ namespace {
 
 constexpr int MARGIN = 40;
 constexpr int COLUMN_GAP = 24;
-constexpr int TEXT_GAP = 14;         // between a bar and its numbers
-constexpr int MIN_BAR_WIDTH = 120;   // below this the numbers take the small font
-constexpr int TREND_SLOTS = 10;      // the row of bars has room for this many sessions
-constexpr int MIN_TREND_BARS = 40;   // the least height the row's bars get
+constexpr int TEXT_GAP = 14;        // between a bar and its numbers
+constexpr int MIN_BAR_WIDTH = 120;  // below this the numbers take the small font
+constexpr int TREND_SLOTS = 10;     // the row of bars has room for this many sessions
+constexpr int MIN_TREND_BARS = 40;  // the least height the row's bars get
 constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";  // "…"
 
 // The byte length of the UTF-8 character that starts at `at` (1 for a stray byte).
@@ -24,9 +24,13 @@ std::size_t char_length(std::string_view text, std::size_t at) {
   return std::min(length, text.size() - at);
 }
 
-int width_of(const Font& font, std::string_view text) { return font.size(text).width; }
+int width_of(const Font& font, std::string_view text) {
+  return font.size(text).width;
+}
 
-bool is_break_after(char c) { return c == '/' || c == '\\' || c == ' '; }
+bool is_break_after(char c) {
+  return c == '/' || c == '\\' || c == ' ';
+}
 
 // Breaks `text` into lines no wider than `max_width`, between characters, preferring a
 // place right after a separator in the line's second half.
@@ -107,7 +111,8 @@ class LayoutBuilder {
     const TextSize size = font.size(text);
     return at(std::move(text), font, color, {center_x - floor_div(size.width, 2), top});
   }
-  Rect middle_left(std::string text, const Font& font, std::string_view color, int x, int center_y) {
+  Rect middle_left(std::string text, const Font& font, std::string_view color, int x,
+                   int center_y) {
     const TextSize size = font.size(text);
     return at(std::move(text), font, color, {x, center_y - floor_div(size.height, 2)});
   }
@@ -115,7 +120,8 @@ class LayoutBuilder {
     const double clamped = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
     const Rect inner = track.inflate(-8, -8);
     const int filled = static_cast<int>(std::lround(clamped * inner.width));
-    layout_.bars.push_back({track, filled > 0 ? Rect{inner.x, inner.y, filled, inner.height} : Rect{}});
+    layout_.bars.push_back(
+        {track, filled > 0 ? Rect{inner.x, inner.y, filled, inner.height} : Rect{}});
   }
 
  private:
@@ -131,13 +137,15 @@ std::vector<std::string> wrap_long_text(std::string_view text, const Font& font,
     if (width_of(font, word_line) <= max_width) {
       lines.push_back(word_line);
     } else {
-      for (std::string& piece : break_anywhere(word_line, font, max_width)) lines.push_back(std::move(piece));
+      for (std::string& piece : break_anywhere(word_line, font, max_width))
+        lines.push_back(std::move(piece));
     }
   }
   if (max_lines < 1) max_lines = 1;
   if (static_cast<int>(lines.size()) <= max_lines) return lines;
   std::string rest;
-  for (std::size_t i = static_cast<std::size_t>(max_lines) - 1; i < lines.size(); ++i) rest += lines[i];
+  for (std::size_t i = static_cast<std::size_t>(max_lines) - 1; i < lines.size(); ++i)
+    rest += lines[i];
   lines.resize(static_cast<std::size_t>(max_lines) - 1);
   lines.push_back(elided_middle(rest, font, max_width));
   return lines;
@@ -152,7 +160,8 @@ Rect record_button_rect(int width, int height, const Font& medium) {
 }
 
 ProgressLayout layout_progress_screen(const ProgressView& view, const Font& large,
-                                      const Font& medium, const Font& small, int width, int height) {
+                                      const Font& medium, const Font& small, int width,
+                                      int height) {
   ProgressLayout layout;
   LayoutBuilder place(layout);
   const int cx = floor_div(width, 2);
@@ -163,17 +172,19 @@ ProgressLayout layout_progress_screen(const ProgressView& view, const Font& larg
   // The footer, from the bottom up: the way back, then where the report lies.
   const Rect back = place.centered(view.back_hint, small, "DARK_GRAY", cx,
                                    height - 8 - small.size(view.back_hint).height);
-  const std::vector<std::string> report_lines = wrap_long_text(view.report_line, small, content_width, 2);
+  const std::vector<std::string> report_lines =
+      wrap_long_text(view.report_line, small, content_width, 2);
   int footer_top = back.y - 6 - static_cast<int>(report_lines.size()) * small.line_size();
   for (std::size_t i = 0; i < report_lines.size(); ++i) {
-    place.centered(report_lines[i], small, "BLACK", cx, footer_top + static_cast<int>(i) * small.line_size());
+    place.centered(report_lines[i], small, "BLACK", cx,
+                   footer_top + static_cast<int>(i) * small.line_size());
   }
   footer_top -= 8;
 
   if (view.empty) {
     const int middle = floor_div(title.bottom() + footer_top, 2);
-    const Rect message = place.centered(view.empty_text, medium, "BLACK", cx,
-                                        middle - medium.line_size());
+    const Rect message =
+        place.centered(view.empty_text, medium, "BLACK", cx, middle - medium.line_size());
     int line_top = message.bottom() + 12;
     for (const std::string& line : wrap_long_text(view.empty_hint, small, content_width, 2)) {
       place.centered(line, small, "DARK_GRAY", cx, line_top);
@@ -184,7 +195,8 @@ ProgressLayout layout_progress_screen(const ProgressView& view, const Font& larg
 
   // The kinds: a label column, then the last session's bars and the last few sessions'.
   int label_width = 0;
-  for (const ProgressKindRow& row : view.kinds) label_width = std::max(label_width, width_of(medium, row.label));
+  for (const ProgressKindRow& row : view.kinds)
+    label_width = std::max(label_width, width_of(medium, row.label));
   label_width += COLUMN_GAP;
   const int column_width = (content_width - label_width - COLUMN_GAP) / 2;
   const int first_column = MARGIN + label_width;
@@ -247,11 +259,14 @@ ProgressLayout layout_progress_screen(const ProgressView& view, const Font& larg
     const ProgressTrendColumn& column = view.trend[static_cast<std::size_t>(i)];
     const int center_x = MARGIN + i * slot + floor_div(slot, 2);
     // A standing bar: its whole height is all answers right, its filled part the share.
-    const Rect track{center_x - floor_div(trend_bar_width, 2), bars_top, trend_bar_width, base - bars_top};
-    const double fraction = std::clamp(std::isfinite(column.fraction) ? column.fraction : 0.0, 0.0, 1.0);
+    const Rect track{center_x - floor_div(trend_bar_width, 2), bars_top, trend_bar_width,
+                     base - bars_top};
+    const double fraction =
+        std::clamp(std::isfinite(column.fraction) ? column.fraction : 0.0, 0.0, 1.0);
     const Rect inner = track.inflate(-8, -8);
     const int filled = static_cast<int>(std::lround(fraction * inner.height));
-    layout.bars.push_back({track, filled > 0 ? Rect{inner.x, inner.bottom() - filled, inner.width, filled} : Rect{}});
+    layout.bars.push_back(
+        {track, filled > 0 ? Rect{inner.x, inner.bottom() - filled, inner.width, filled} : Rect{}});
     place.centered(column.value_text, small, "BLACK", center_x, values_top);
     place.centered(column.date_text, small, "DARK_GRAY", center_x, dates_top);
   }
@@ -259,14 +274,16 @@ ProgressLayout layout_progress_screen(const ProgressView& view, const Font& larg
   return layout;
 }
 
-void draw_progress_screen(SDL_Surface* surface, const ProgressLayout& layout, const Palette& colors) {
+void draw_progress_screen(SDL_Surface* surface, const ProgressLayout& layout,
+                          const Palette& colors) {
   const Color white = colors.get("WHITE", {255, 255, 255});
   const Color edge = colors.get("DARK_GRAY");
   const Color fill = colors.get("HEADER");
   for (const ProgressBarShape& shape : layout.bars) {
     draw_panel(surface, shape.track, white, edge, 12, 2);
     const int radius = std::min({8, shape.fill.width / 2, shape.fill.height / 2});
-    if (shape.fill.width > 0 && shape.fill.height > 0) fill_rounded_rect(surface, shape.fill, fill, radius);
+    if (shape.fill.width > 0 && shape.fill.height > 0)
+      fill_rounded_rect(surface, shape.fill, fill, radius);
   }
   for (const Rect& rule : layout.rules) fill_rounded_rect(surface, rule, edge, 0);
   for (const ProgressText& text : layout.texts) {

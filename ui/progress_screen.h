@@ -46,7 +46,7 @@ struct ProgressView {
   std::vector<ProgressKindRow> kinds;
   std::string trend_title;
   std::vector<ProgressTrendColumn> trend;  // oldest first
-  std::string report_line;    // where the report lies (may be long: it is wrapped)
+  std::string report_line;                 // where the report lies (may be long: it is wrapped)
   std::string back_hint;
 };
 
@@ -75,7 +75,8 @@ ProgressLayout layout_progress_screen(const ProgressView& view, const Font& larg
                                       const Font& medium, const Font& small, int width, int height);
 
 // Draws a layout: bars (outlined tracks, filled parts), rules, then the texts.
-void draw_progress_screen(SDL_Surface* surface, const ProgressLayout& layout, const Palette& colors);
+void draw_progress_screen(SDL_Surface* surface, const ProgressLayout& layout,
+                          const Palette& colors);
 
 // `text` broken into at most `max_lines` lines no wider than `max_width`: at spaces where it
 // can, else after a path separator, else between any two characters. When it needs more

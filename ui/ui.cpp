@@ -173,8 +173,8 @@ Rect UIRenderer::record_button() const {
 }
 
 void UIRenderer::draw_progress(const ProgressView& view) {
-  const ProgressLayout layout = layout_progress_screen(view, *font_large, *font_medium, *font_small,
-                                                       settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT);
+  const ProgressLayout layout = layout_progress_screen(
+      view, *font_large, *font_medium, *font_small, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT);
   draw_progress_screen(screen.surface(), layout, settings.COLORS);
 }
 
