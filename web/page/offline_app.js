@@ -92,23 +92,41 @@
     keepStorage();
   }
 
+  // Once the page has loaded and the game has shown its first screen.
+  function begin() {
+    if (started || document.readyState !== 'complete') return;
+    started = true;
+    setTimeout(afterStart, 0);
+  }
+
   function onState(event) {
     const state = event.detail;
     if (state === null || typeof state !== 'object') return;
     const wasOnStartScreen = onStartScreen;
     onStartScreen = state.menuVisible === true && state.modalVisible !== true;
-    if (!started) {
-      started = true;
-      if (document.readyState === 'complete') setTimeout(afterStart, 0);
-      else window.addEventListener('load', () => setTimeout(afterStart, 0), { once: true });
-    }
+    begin();
     if (onStartScreen && !wasOnStartScreen) checkForUpdate();
     showNotice();
+  }
+
+  // The game's first screen may come before this script runs (page.js starts the program's
+  // download before the page has been read to its end), and a still start screen sends no
+  // other: at the page's load, the screen the page shows counts as that first screen.
+  function onLoad() {
+    const menu = byId('menu');
+    const dialog = byId('modal-backdrop');
+    if (!started && menu && !menu.hidden) {
+      onStartScreen = !dialog || dialog.hidden;
+      begin();
+      showNotice();
+    }
   }
 
   if (!ui.notice || !ui.text || !ui.button) return;
   ui.button.addEventListener('click', switchToNewVersion);
   document.addEventListener('nubello:state', onState);
+  if (document.readyState === 'complete') setTimeout(onLoad, 0);
+  else window.addEventListener('load', () => setTimeout(onLoad, 0), { once: true });
   if (workers) {
     workers.addEventListener('controllerchange', () => {
       if (switching) window.location.reload();
