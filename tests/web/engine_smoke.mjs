@@ -47,6 +47,9 @@ export async function playSmoke(driver, { name, url, stopServer }) {
   await driver.click('#start-button');
   await waitFor(driver, questionShown, null, 'the first question');
   const question = await driver.evaluate(questionOnScreen);
+  // A press this soon after the question appeared would be taken for the tail of a
+  // double-click: the player's answer comes later.
+  await new Promise((resolve) => setTimeout(resolve, h.PRESS_GUARD_MS + 100));
   await driver.clickAt(question.x, question.y);
   await waitFor(driver, () => document.getElementById('toast').textContent !== '', null, 'the feedback');
   const toast = await driver.evaluate(() => document.getElementById('toast').textContent);

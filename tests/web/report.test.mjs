@@ -63,7 +63,8 @@ async function reportDocument(page) {
 }
 
 async function download(page, button) {
-  const [file] = await Promise.all([page.waitForEvent('download'), page.click(button)]);
+  // A page button, clicked as a person would: not within the press guard of the last one.
+  const [file] = await Promise.all([page.waitForEvent('download'), h.clickButton(page, button)]);
   return { name: file.suggestedFilename(), text: fs.readFileSync(await file.path(), 'utf8') };
 }
 
@@ -88,7 +89,7 @@ describe('the record of play in the browser', () => {
       const downloads = [];
       page.on('download', (file) => downloads.push(file));
       await h.openGame(page, server.url);
-      await page.click('#report-button');
+      await h.clickButton(page, '#report-button');
       let dialog = await reportShown(page);
       assert.deepEqual(dialog, { open: true, message: NO_REPORT, frame: false, print: false,
         focused: 'report-close', menu: true });
@@ -110,7 +111,7 @@ describe('the record of play in the browser', () => {
       assert.equal(state.menu, true, 'no key reached the game');
       assert.equal(state.hud, false);
 
-      await page.click('#trial-download-button');
+      await h.clickButton(page, '#trial-download-button');
       await page.waitForFunction(() => document.getElementById('download-message').textContent !== '');
       assert.equal(await page.textContent('#download-message'),
         '아직 저장된 답 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.');
@@ -165,7 +166,7 @@ describe('the record of play in the browser', () => {
       assert.equal(String(right), sessions[0].correct_actions);
 
       // The report, by the start screen's button.
-      await page.click('#report-button');
+      await h.clickButton(page, '#report-button');
       const dialog = await reportShown(page);
       assert.deepEqual(dialog, { open: true, message: '', frame: true, print: true,
         focused: 'report-print', menu: true });
