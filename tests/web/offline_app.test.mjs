@@ -182,6 +182,14 @@ describe('the installable app', () => {
       await h.waitForMenu(page);
       await page.waitForSelector('#update-notice', { state: 'visible' });
       assert.equal(await page.textContent('#update-text'), '새 버전이 준비되었습니다.');
+      const placed = await page.evaluate(() => {
+        const frame = document.getElementById('frame').getBoundingClientRect();
+        return [...document.querySelectorAll('#menu > *:not([hidden])')].map((node) => {
+          const box = node.getBoundingClientRect();
+          return { id: node.id, inside: box.top >= frame.top && box.bottom <= frame.bottom };
+        });
+      });
+      assert.deepEqual(placed.filter((part) => !part.inside), [], 'the whole start screen fits, notice and all');
       assert.notEqual((await h.shown(page)).focused, 'update-button', 'the notice takes no keyboard focus');
       assert.deepEqual(await h.accessibilityViolations(page), []);
       await h.screenshot(page, 'update-notice');
