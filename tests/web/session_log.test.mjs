@@ -9,43 +9,6 @@ let server;
 before(async () => { server = await h.startServer(h.siteDir()); });
 after(async () => { await server.close(); });
 
-// Waits until the browser's storage holds the log with `rows` rows: what a reload reads back.
-async function waitUntilStored(page, rows) {
-  for (;;) {
-    const stored = await page.evaluate(async (name) => {
-      const databases = await indexedDB.databases();
-      for (const info of databases) {
-        const db = await new Promise((resolve, reject) => {
-          const request = indexedDB.open(info.name);
-          request.onsuccess = () => resolve(request.result);
-          request.onerror = () => reject(request.error);
-        });
-        try {
-          for (const storeName of db.objectStoreNames) {
-            const entries = await new Promise((resolve, reject) => {
-              const store = db.transaction(storeName, 'readonly').objectStore(storeName);
-              const keys = store.getAllKeys();
-              const values = store.getAll();
-              values.onsuccess = () => resolve(keys.result.map((key, index) => [key, values.result[index]]));
-              values.onerror = () => reject(values.error);
-            });
-            for (const [key, value] of entries) {
-              if (String(key).endsWith('/' + name) && value && value.contents) {
-                return new TextDecoder().decode(value.contents);
-              }
-            }
-          }
-        } finally {
-          db.close();
-        }
-      }
-      return '';
-    }, h.LOG_NAME);
-    if (stored && h.parseLog(stored).length === rows) return stored;
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
-  }
-}
-
 // Plays one answer and leaves with Esc, which writes one stopped row.
 async function playOneAnswer(page) {
   await h.startFromPage(page);
@@ -90,7 +53,7 @@ describe('the session log in the browser', () => {
       assert.equal(rows[0].language, 'ko');
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 1);
       assert.equal(await page.textContent('#download-message'), '기록을 내려받았습니다.');
-      assert.equal(await waitUntilStored(page, 1), download.text);
+      assert.equal(await h.waitUntilStored(page, 1), download.text);
 
       await page.reload();
       await h.openGame(page, server.url);
