@@ -416,14 +416,33 @@ export async function storedFiles(page) {
   });
 }
 
-// The stored session log's text once it holds `rows` rows (polled frame by frame).
-export async function waitUntilStored(page, rows) {
+// Waits until the browser's storage holds what `wanted(files)` looks for (files as
+// storedFiles gives them) and gives what it returned; gives up after `timeoutMs`, saying
+// what was stored last.
+export async function waitForStored(page, wanted, what, { timeoutMs = 90000 } = {}) {
+  const giveUp = Date.now() + timeoutMs;
   for (;;) {
     const files = await storedFiles(page);
-    const key = Object.keys(files).find((name) => name.endsWith('/' + LOG_NAME));
-    if (key && parseLog(files[key]).length === rows) return files[key];
-    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+    const found = wanted(files);
+    if (found) return found;
+    if (Date.now() > giveUp) {
+      throw new Error(`gave up waiting for ${what}; stored: ${JSON.stringify(files)}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
   }
+}
+
+// The stored session log's text once it holds `rows` rows.
+export async function waitUntilStored(page, rows) {
+  return waitForStored(page, (files) => {
+    const key = Object.keys(files).find((name) => name.endsWith('/' + LOG_NAME));
+    return key && parseLog(files[key]).length === rows ? files[key] : null;
+  }, `a stored session log of ${rows} rows`);
+}
+
+// Waits until the stored file at `path` is exactly `text`.
+export async function waitUntilFileStored(page, path, text) {
+  await waitForStored(page, (files) => files[path] === text, `${path} stored as ${JSON.stringify(text)}`);
 }
 
 // The WCAG A and AA rules and axe-core's best practices, run on the page as it is shown;

@@ -89,6 +89,26 @@ async function openPage(context) {
   return page;
 }
 
+// A file the program rewrites whole, kept beside the logs.
+const REPORT = '/session_logs/report.html';
+
+// Writes the file as the program does, then asks the page to save: appends `text` to it, or
+// replaces it; a log the program creates starts with its header (`header`), and later
+// appends are rows alone.
+function writeAsProgram(page, path, text, { append = false, header = '' } = {}) {
+  return page.evaluate(([file, added, appending, firstLine]) => {
+    const fs = window.Module.FS;
+    const exists = fs.analyzePath(file).exists;
+    const before = appending && exists ? fs.readFile(file) : new Uint8Array(0);
+    const bytes = new TextEncoder().encode((exists ? '' : firstLine) + added);
+    const all = new Uint8Array(before.length + bytes.length);
+    all.set(before);
+    all.set(bytes, before.length);
+    fs.writeFile(file, all);
+    window.__quarnLogStore.save('/session_logs');
+  }, [path, text, append, header]);
+}
+
 describe('a session whose page goes away', () => {
   test('a tab closed in the middle of a session leaves exactly one stopped row', async () => {
     await withProfile(async (context, page) => {
@@ -253,39 +273,18 @@ describe('two tabs of one browser profile', () => {
     await withProfile(async (context, first) => {
       const second = await openPage(context);
       const LOG = '/session_logs/trials.csv';
-      const REPORT = '/session_logs/report.html';
-      // Appends `text` to the file, or replaces it; a log the program creates starts with its
-      // header (`header`), and later appends are rows alone.
-      const write = (page, path, text, { append = false, header = '' } = {}) =>
-        page.evaluate(([file, added, appending, firstLine]) => {
-          const fs = window.Module.FS;
-          const exists = fs.analyzePath(file).exists;
-          const before = appending && exists ? fs.readFile(file) : new Uint8Array(0);
-          const bytes = new TextEncoder().encode((exists ? '' : firstLine) + added);
-          const all = new Uint8Array(before.length + bytes.length);
-          all.set(before);
-          all.set(bytes, before.length);
-          fs.writeFile(file, all);
-          window.__quarnLogStore.save('/session_logs');
-        }, [path, text, append, header]);
-      const appendRow = (page, row) => write(page, LOG, row + '\r\n', { append: true, header: 'name,value\r\n' });
-      const storedAs = async (page, path, want) => {
-        for (;;) {
-          if ((await h.storedFiles(page))[path] === want) return;
-          await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
-        }
-      };
+      const appendRow = (page, row) => writeAsProgram(page, LOG, row + '\r\n', { append: true, header: 'name,value\r\n' });
 
       const rows = [];
       for (const [page, row] of [[first, 'first,1'], [second, 'second,1'], [first, 'first,2'], [second, 'second,2']]) {
         await appendRow(page, row);
         rows.push(row);
-        await storedAs(page, LOG, 'name,value\r\n' + rows.map((line) => line + '\r\n').join(''));
+        await h.waitUntilFileStored(page, LOG, 'name,value\r\n' + rows.map((line) => line + '\r\n').join(''));
       }
-      await write(first, REPORT, '<p>first</p>');
-      await storedAs(first, REPORT, '<p>first</p>');
-      await write(second, REPORT, '<p>second</p>');
-      await storedAs(second, REPORT, '<p>second</p>');
+      await writeAsProgram(first, REPORT, '<p>first</p>');
+      await h.waitUntilFileStored(first, REPORT, '<p>first</p>');
+      await writeAsProgram(second, REPORT, '<p>second</p>');
+      await h.waitUntilFileStored(second, REPORT, '<p>second</p>');
       // The first tab's copy, unchanged since its save, takes the newer one.
       await first.waitForFunction((file) => new TextDecoder().decode(window.Module.FS.readFile(file)) === '<p>second</p>',
         REPORT);
@@ -293,6 +292,50 @@ describe('two tabs of one browser profile', () => {
       assert.equal(await third.evaluate((file) => new TextDecoder().decode(window.Module.FS.readFile(file)), LOG),
         'name,value\r\nfirst,1\r\nsecond,1\r\nfirst,2\r\nsecond,2\r\n');
       await assertNothingKept(third);
+    });
+  });
+
+  // The program writes a file of its own in the moment between another tab's save reaching
+  // this tab and this tab taking the stored folder in: what it wrote is kept and saved, not
+  // replaced by the other tab's older copy. The second tab holds the other tab's message
+  // until the program's write is set to land inside its save.
+  test('a file the program writes while the save of another tab is taken in is kept and saved', async () => {
+    await withProfile(async (context, first) => {
+      const second = await context.newPage();
+      await second.addInitScript(() => {
+        const Native = window.BroadcastChannel;
+        const held = [];
+        window.__releaseHeldMessages = () => held.splice(0).forEach((deliver) => deliver());
+        window.BroadcastChannel = class extends Native {
+          set onmessage(handler) {
+            super.onmessage = (event) => held.push(() => handler.call(this, event));
+          }
+        };
+      });
+      await h.openGame(second, server.url);
+
+      await writeAsProgram(first, REPORT, '<p>first</p>');
+      await h.waitUntilFileStored(first, REPORT, '<p>first</p>');
+      await second.evaluate((file) => {
+        // The program's write lands as the save's transaction opens, after the save has
+        // looked at the page's files.
+        const open = IDBDatabase.prototype.transaction;
+        IDBDatabase.prototype.transaction = function (...args) {
+          if (args[1] === 'readwrite') {
+            IDBDatabase.prototype.transaction = open;
+            window.Module.FS.writeFile(file, new TextEncoder().encode('<p>second</p>'));
+            window.__quarnLogStore.save('/session_logs');
+          }
+          return open.apply(this, args);
+        };
+        window.__releaseHeldMessages();
+      }, REPORT);
+
+      await h.waitUntilFileStored(second, REPORT, '<p>second</p>');
+      await second.waitForFunction((file) =>
+        new TextDecoder().decode(window.Module.FS.readFile(file)) === '<p>second</p>', REPORT);
+      await first.waitForFunction((file) =>
+        new TextDecoder().decode(window.Module.FS.readFile(file)) === '<p>second</p>', REPORT);
     });
   });
 });

@@ -391,9 +391,10 @@
           if (!now || !sameBytes(now, bytes)) writeLocal(path, bytes);
           kept.set(path, { length: contents.length, existed: true });
         } else {
-          // A file the program rewrote since the save began is saved next time.
+          // A file the program wrote since the save began (rewrote, or created: then this
+          // page never saved it) is saved next time; only a copy unchanged here is replaced.
           const saved = savedWhole.get(path);
-          if (now && saved && !sameBytes(now, saved)) continue;
+          if (now && !(saved && sameBytes(now, saved))) continue;
           if (!now || !sameBytes(now, contents)) writeLocal(path, contents);
           savedWhole.set(path, contents);
         }
