@@ -6,7 +6,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -14,6 +13,8 @@
 #include "app/settings.h"
 #include "content/language.h"
 #include "platform/platform_utils.h"
+#include "platform/process.h"
+#include "platform/utf8_path.h"
 
 std::string banner_text() {
   const std::string rule(60, '=');
@@ -22,25 +23,28 @@ std::string banner_text() {
 }
 
 void print_banner() {
-  const std::string text = banner_text();
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  write_standard_output(banner_text());
+}
+
+std::string startup_failure_text(std::string_view reason) {
+  return std::string(GAME_TITLE) + "를 시작하지 못했습니다: " + std::string(reason);
 }
 
 std::string set_aside_line(const SetAsideReport& report) {
   using Outcome = SetAsideReport::Outcome;
-  const std::string log_file = report.log_file.string();
+  const std::string log_file = path_to_utf8(report.log_file);
   switch (report.outcome) {
     case Outcome::nothing_waiting:
       return {};
     case Outcome::set_aside:
       return "누벨로: 게임 기록을 " + log_file + "에 저장하지 못해(" + report.log_problem +
-             ") 남은 기록을 " + report.fallback_file.string() +
+             ") 남은 기록을 " + path_to_utf8(report.fallback_file) +
              "에 보관했습니다. 게임 폴더에 쓸 수 있게 되면 다음에 게임을 켤 때 원래 기록 "
              "파일로 옮겨집니다.";
     case Outcome::lost: {
-      const std::string fallback =
-          report.fallback_file.empty() ? std::string("사용자 폴더") : report.fallback_file.string();
+      const std::string fallback = report.fallback_file.empty()
+                                       ? std::string("사용자 폴더")
+                                       : path_to_utf8(report.fallback_file);
       return "누벨로: 게임 기록을 " + log_file + "에 저장하지 못했고(" + report.log_problem + ") " +
              fallback + "에도 보관하지 못해(" + report.fallback_problem +
              ") 이번 기록을 잃었습니다. 두 곳 중 한 곳에 쓸 수 있게 해 주세요.";
@@ -75,16 +79,19 @@ int run_desktop() {
     if (fallback_dir) game->take_back_set_aside_rows(*fallback_dir);
     game->run();
   } catch (const std::exception& failure) {
-    std::fprintf(stderr, "누벨로: %s\n", failure.what());
+    report_to_player(GAME_TITLE, {startup_failure_text(failure.what())});
     status = 1;
   }
+  std::vector<std::string> unwritten;
   if (game) {
     game->_finish_session("stopped");
-    for (const std::string& line : close_logs(*game, fallback_dir)) {
-      std::fprintf(stderr, "%s\n", line.c_str());
-      status = 1;
-    }
+    unwritten = close_logs(*game, fallback_dir);
     game.reset();  // its fonts and window go while the libraries are still up
+  }
+  // Said once the window is gone, so that nothing stands in front of a message box.
+  if (!unwritten.empty()) {
+    report_to_player(GAME_TITLE, unwritten);
+    status = 1;
   }
   while (TTF_WasInit() > 0) TTF_Quit();
   SDL_Quit();

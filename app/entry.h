@@ -22,6 +22,8 @@ inline constexpr std::string_view USER_DATA_APP = "session_logs";
 std::string banner_text();
 // Writes the banner to standard output.
 void print_banner();
+// The one line that tells the player the game could not start, and why.
+std::string startup_failure_text(std::string_view reason);
 // Runs the desktop game and its closing steps; gives the process's exit status: 0, or 1 when
 // the game failed or a log's rows could not be written beside the program.
 int run_desktop();

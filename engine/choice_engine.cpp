@@ -16,6 +16,7 @@
 
 #include "platform/durable_append.h"
 #include "platform/platform_utils.h"
+#include "platform/utf8_path.h"
 #include "shared/keyboard_nav.h"
 #include "shared/progress_report.h"
 #include "shared/raster.h"
@@ -93,9 +94,10 @@ std::map<IconKey, SurfacePtr>& icon_cache() {
 }
 
 SurfacePtr load_and_fit(const std::string& file_name, int max_size) {
+  // Picture names are UTF-8, as are SDL's file names, on every system.
   const std::filesystem::path path =
-      get_resource_path(std::filesystem::path("assets") / "icons" / file_name);
-  SurfacePtr loaded(IMG_Load(path.string().c_str()));
+      get_resource_path(std::filesystem::path("assets") / "icons" / path_from_utf8(file_name));
+  SurfacePtr loaded(IMG_Load(path_to_utf8(path).c_str()));
   if (!loaded) return nullptr;
   SurfacePtr picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
   if (!picture || picture->w <= 0 || picture->h <= 0) return nullptr;
@@ -544,7 +546,7 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
   std::error_code ignored;
   view.report_line =
       std::filesystem::is_regular_file(report_path(), ignored)
-          ? fill_placeholders(text.get_text("progress_report"), {{"path", report_path().string()}})
+          ? fill_placeholders(text.get_text("progress_report"), {{"path", path_to_utf8(report_path())}})
           : text.get_text("progress_report_missing");
   const std::vector<const PlayedSession*> recent =
       history.recent_answered(PROGRESS_RECENT_SESSIONS);

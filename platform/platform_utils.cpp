@@ -1,7 +1,6 @@
 // Platform names, process set-up, resource paths, the font chain, the display size and
-// press positions. The only state kept here is the cached resource directory and font
-// configuration; the Windows and fontconfig pieces are the only code compiled for one
-// system alone.
+// press positions. The only state kept here is the cached resource directory; what each
+// system does its own way lives in platform/process.h and platform/installed_font.h.
 #include "platform/platform_utils.h"
 
 #include <SDL_ttf.h>
@@ -17,19 +16,8 @@
 #include <system_error>
 #include <utility>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
-
-#if NUBELLO_HAVE_FONTCONFIG
-#include <fontconfig/fontconfig.h>
-#endif
+#include "platform/process.h"
+#include "platform/utf8_path.h"
 
 #include "platform/presentation.h"
 
@@ -46,26 +34,12 @@ const PlatformTraits* traits_for(std::string_view platform_id) {
   return nullptr;
 }
 
-#ifdef _WIN32
-// Declares the process aware of display scaling, so Windows does not stretch the window.
-// SetProcessDPIAware is looked up by name; any failure leaves the process as it was.
-void declare_dpi_aware() {
-  HMODULE user32 = LoadLibraryW(L"user32.dll");
-  if (user32 == nullptr) return;
-  using SetProcessDpiAwareFn = BOOL(WINAPI*)();
-  const auto set_aware =
-      reinterpret_cast<SetProcessDpiAwareFn>(GetProcAddress(user32, "SetProcessDPIAware"));
-  if (set_aware != nullptr) set_aware();
-  FreeLibrary(user32);
-}
-#endif
-
 std::filesystem::path locate_resource_dir() {
   std::error_code error;
   if (char* base = SDL_GetBasePath()) {
     const std::string text(base);
     SDL_free(base);
-    const std::filesystem::path raw(std::u8string(text.begin(), text.end()));
+    const std::filesystem::path raw = path_from_utf8(text);
     std::filesystem::path resolved = std::filesystem::canonical(raw, error);
     if (!error) return resolved;
     return raw.lexically_normal();
@@ -73,12 +47,6 @@ std::filesystem::path locate_resource_dir() {
   // The system cannot tell where the program lies: use the directory it was started in.
   std::filesystem::path current = std::filesystem::current_path(error);
   return error ? std::filesystem::path() : current;
-}
-
-// A path as the UTF-8 text SDL's file functions take on every system.
-std::string utf8_of(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 void ensure_font_library() {
@@ -92,38 +60,8 @@ std::unique_ptr<Font> wrap_font(TTF_Font* raw, int size) {
 
 std::unique_ptr<Font> open_font_file(const std::filesystem::path& file, int index, int size) {
   if (index < 0) return nullptr;
-  return wrap_font(TTF_OpenFontIndex(utf8_of(file).c_str(), size, index), size);
+  return wrap_font(TTF_OpenFontIndex(path_to_utf8(file).c_str(), size, index), size);
 }
-
-#if NUBELLO_HAVE_FONTCONFIG
-// Family names as fontconfig compares them: ASCII letters lower-cased, blanks dropped.
-std::string normalized_family(std::string_view family) {
-  std::string out;
-  for (const char c : family) {
-    if (c == ' ' || c == '\t') continue;
-    out.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
-  }
-  return out;
-}
-
-struct FcPatternDeleter {
-  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
-};
-using FcPatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
-
-struct FcConfigDeleter {
-  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
-
-// Cache: the font configuration, loaded on the first lookup and released when the program
-// ends. It is our own rather than fontconfig's implicit default, which is never released
-// and which leak checkers report as lost (fontconfig keeps parts of it as offsets). Null
-// when the configuration cannot be loaded.
-FcConfig* font_config() {
-  static const std::unique_ptr<FcConfig, FcConfigDeleter> config(FcInitLoadConfigAndFonts());
-  return config.get();
-}
-#endif
 
 // The values a page may leave out or fill with something that is not a number; both count
 // as missing.
@@ -172,9 +110,7 @@ void turn_text_input_off(std::string_view platform_id) {
 }
 
 void setup_sdl_environment() {
-#ifdef _WIN32
-  declare_dpi_aware();
-#endif
+  declare_display_scaling_aware();
   apply_audio_driver_rule(PLATFORM_ID);
   // One tap is one press: SDL would otherwise also deliver each touch as a mouse press
   // and, on some systems, each mouse press as a touch.
@@ -201,7 +137,7 @@ std::optional<std::filesystem::path> get_user_data_dir(std::string_view org, std
     if (folder == nullptr) return std::nullopt;
     const std::string text(folder);
     SDL_free(folder);
-    std::filesystem::path path = std::filesystem::path(std::u8string(text.begin(), text.end()));
+    std::filesystem::path path = path_from_utf8(text);
     // SDL ends the path with a separator; the folder itself is wanted.
     path = path.lexically_normal();
     return path.has_filename() ? path : path.parent_path();
@@ -223,44 +159,6 @@ std::optional<std::filesystem::path> get_font_path() { return find_font_file(get
 
 FontChain default_font_chain() {
   return FontChain{get_resource_dir(), get_font_name(), find_installed_font};
-}
-
-std::optional<InstalledFont> find_installed_font(std::string_view family) {
-#if NUBELLO_HAVE_FONTCONFIG
-  const std::string wanted = normalized_family(family);
-  if (wanted.empty()) return std::nullopt;
-  FcConfig* config = font_config();
-  if (config == nullptr) return std::nullopt;
-  const std::string requested(family);
-  FcPatternPtr pattern(FcPatternCreate());
-  if (!pattern) return std::nullopt;
-  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(requested.c_str()));
-  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
-  FcDefaultSubstitute(pattern.get());
-  FcResult result = FcResultNoMatch;
-  // FcFontMatch always offers its best match, often another family: accept it only when
-  // one of its family names is the one asked for.
-  const FcPatternPtr match(FcFontMatch(config, pattern.get(), &result));
-  if (!match) return std::nullopt;
-  bool family_matches = false;
-  FcChar8* name = nullptr;
-  for (int i = 0; FcPatternGetString(match.get(), FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-    if (normalized_family(reinterpret_cast<const char*>(name)) == wanted) {
-      family_matches = true;
-      break;
-    }
-  }
-  if (!family_matches) return std::nullopt;
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return std::nullopt;
-  int index = 0;
-  if (FcPatternGetInteger(match.get(), FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-  return InstalledFont{std::filesystem::path(reinterpret_cast<const char*>(file)), index};
-#else
-  // No lookup by family on this system: the chain goes on to the built-in face.
-  (void)family;
-  return std::nullopt;
-#endif
 }
 
 std::unique_ptr<Font> open_builtin_face(int size) {

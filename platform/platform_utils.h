@@ -16,6 +16,7 @@
 
 #include "platform/font.h"
 #include "platform/host_page.h"
+#include "platform/installed_font.h"
 #include "platform/screen.h"
 #include "platform/geometry.h"
 
@@ -114,12 +115,6 @@ std::optional<std::filesystem::path> get_font_path();
 
 // --- The interface font -----------------------------------------------------------------
 
-// An installed font file and the face inside it.
-struct InstalledFont {
-  std::filesystem::path file;
-  int index = 0;
-};
-
 // What the font chain consults; production uses default_font_chain().
 struct FontChain {
   std::filesystem::path resource_dir;
@@ -138,10 +133,6 @@ struct LoadedFont {
 
 // The program's resource directory, this platform's family and find_installed_font.
 FontChain default_font_chain();
-
-// The installed font whose family equals `family` when both are compared lower-cased
-// without blanks, or absent (also where the system offers no lookup).
-std::optional<InstalledFont> find_installed_font(std::string_view family);
 
 // The program's built-in Korean face at `size` pixels; nullptr if it cannot be opened.
 std::unique_ptr<Font> open_builtin_face(int size);

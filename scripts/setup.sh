@@ -89,3 +89,29 @@ prepare_web_tests() {
   install_node_packages tests/web
   install_node_packages web/site
 }
+
+# What running and testing the Windows build adds (scripts/toolchain.sh installs the MinGW-w64
+# compilers itself): wine (Debian's `wine` package gives the `wine` command, `wine64` the
+# 64-bit wine it starts), and GoogleTest's sources, built for Windows with the tests.
+WINDOWS_PACKAGES=(wine wine64)
+WINDOWS_TEST_PACKAGES=(wine wine64 googletest)
+
+# Configures (when new, or when the toolchain's prefix moved) and builds the Windows tree in
+# build-win/: the program and its zip, build-win/nubello-windows-x64.zip, and with `all` the
+# unit tests too. Gives a non-zero status at the first step that fails.
+build_windows() {
+  ensure_packages "${DESKTOP_PACKAGES[@]}" || return
+  local prefix
+  prefix=$(scripts/toolchain.sh windows) || return
+  if [ ! -f build-win/build.ninja ] ||
+     ! grep -qxF "NUBELLO_WINDOWS_PREFIX:PATH=$prefix" build-win/CMakeCache.txt; then
+    cmake -S . -B build-win -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNUBELLO_WINDOWS_PREFIX="$prefix" >&2 ||
+      return
+  fi
+  if [ "${1:-}" = all ]; then
+    cmake --build build-win >&2
+  else
+    cmake --build build-win --target nubello_zip >&2
+  fi
+}

@@ -10,6 +10,7 @@
 
 #include "platform/durable_append.h"
 #include "platform/host_page.h"
+#include "platform/utf8_path.h"
 
 std::string csv_field(std::string_view value) {
   if (value.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(value);
@@ -86,7 +87,7 @@ LogStatus CsvLogFile::flush_pending() {
   }
   pending_rows_.clear();
   // In the browser the file lives in memory until it is written to the browser's storage.
-  persist_files(path_.parent_path().string());
+  persist_files(path_to_utf8(path_.parent_path()));
   if (fallback_in_use_) {
     // The rows that were set aside are in the log now; the fallback file must go, or the
     // next start would move them back a second time.
@@ -95,7 +96,7 @@ LogStatus CsvLogFile::flush_pending() {
     rows_in_fallback_ = 0;
     std::error_code error;
     fs::remove(fallback, error);
-    if (error) return failed("cannot remove " + fallback.string() + ": " + error.message());
+    if (error) return failed("cannot remove " + path_to_utf8(fallback) + ": " + error.message());
   }
   return {};
 }
@@ -117,14 +118,14 @@ LogStatus CsvLogFile::take_back_set_aside(const fs::path& fallback_dir) {
   if (!fallback) return {};
   std::error_code error;
   if (!fs::exists(*fallback, error)) {
-    if (error) return failed("cannot read " + fallback->string() + ": " + error.message());
+    if (error) return failed("cannot read " + path_to_utf8(*fallback) + ": " + error.message());
     return {};
   }
   std::optional<std::string> text = read_whole(*fallback);
-  if (!text) return failed("cannot read " + fallback->string() + ": " + reason_of(errno));
+  if (!text) return failed("cannot read " + path_to_utf8(*fallback) + ": " + reason_of(errno));
   if (text->compare(0, header_.size(), header_) != 0) {
-    return failed("cannot move back " + fallback->string() +
-                  ": its first line is not the header of " + path_.filename().string());
+    return failed("cannot move back " + path_to_utf8(*fallback) +
+                  ": its first line is not the header of " + path_to_utf8(path_.filename()));
   }
   std::string rows = text->substr(header_.size());
   if (rows.empty()) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/utf8_path.h"
 #include "shared/shared_session_logger.h"
 #include "shared/trial_log.h"
 
@@ -47,12 +48,12 @@ LogReadResult feed_file(const std::filesystem::path& file, CsvRecordSplitter& sp
   if (!std::filesystem::exists(status)) return result;
   // A device or a folder in the file's place is not read: /dev/full, for one, never ends.
   if (!std::filesystem::is_regular_file(status)) {
-    result.problem = "cannot read " + file.string() + ": not a regular file";
+    result.problem = "cannot read " + path_to_utf8(file) + ": not a regular file";
     return result;
   }
   std::ifstream in(file, std::ios::binary);
   if (!in) {
-    result.problem = "cannot read " + file.string();
+    result.problem = "cannot read " + path_to_utf8(file);
     return result;
   }
   result.found = true;
@@ -63,7 +64,7 @@ LogReadResult feed_file(const std::filesystem::path& file, CsvRecordSplitter& sp
     if (got <= 0) break;
     splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
   }
-  if (in.bad()) result.problem = "cannot read all of " + file.string();
+  if (in.bad()) result.problem = "cannot read all of " + path_to_utf8(file);
   splitter.finish();
   return result;
 }

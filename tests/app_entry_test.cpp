@@ -9,8 +9,10 @@
 #include "app/entry.h"
 #include "app/game.h"
 #include "app/settings.h"
+#include "platform/utf8_path.h"
 #include "tests/engine_fixtures.h"
 #include "tests/test_support.h"
+#include "tests/test_system.h"
 
 TEST(AppEntry, BannerIsFiveExactLines) {
   const std::string banner = banner_text();
@@ -24,7 +26,7 @@ TEST(AppEntry, BannerIsFiveExactLines) {
   EXPECT_EQ(lines[1], "누벨로");
   EXPECT_EQ(lines[2], "짧은 이야기를 읽고 그 사람의 마음을 헤아려 보세요.");
   EXPECT_EQ(lines[3], rule);
-  EXPECT_EQ(lines[4], "현재 플랫폼: Linux");
+  EXPECT_EQ(lines[4], std::string("현재 플랫폼: ") + test_system::THIS_BUILD.name);
   EXPECT_EQ(banner.find('\r'), std::string::npos);
 }
 
@@ -190,4 +192,21 @@ TEST(AppEntry, RecordContentNamesTheThreeKinds) {
   EXPECT_EQ(record.reality_option("false_belief", 1), "서랍");
   EXPECT_EQ(record.reality_option("feeling", 1), "");
   EXPECT_EQ(game_content().record.kinds.size(), 3u);
+}
+
+TEST(AppEntryClosingLine, NamesKoreanFoldersInUtf8) {
+  // The line goes to standard error and into a message box, both of which take UTF-8.
+  const fs::path log_file = fs::path(u8"C:/누벨로 게임/session_logs") / "orbela_sessions.csv";
+  const fs::path fallback = fs::path(u8"C:/사용자/AppData/nubello") / "orbela_sessions.csv";
+  SetAsideReport report;
+  report.log_file = log_file;
+  report.fallback_file = fallback;
+  report.log_problem = "cannot write";
+  for (const auto outcome : {SetAsideReport::Outcome::set_aside, SetAsideReport::Outcome::lost}) {
+    report.outcome = outcome;
+    const std::string line = set_aside_line(report);
+    EXPECT_NE(line.find(path_to_utf8(log_file)), std::string::npos) << line;
+    EXPECT_NE(line.find(path_to_utf8(fallback)), std::string::npos) << line;
+    EXPECT_NE(line.find("누벨로 게임"), std::string::npos) << line;
+  }
 }

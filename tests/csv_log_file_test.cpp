@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/utf8_path.h"
 #include "shared/shared_session_logger.h"
 #include "tests/engine_fixtures.h"
 #include "tests/test_support.h"
@@ -239,4 +240,42 @@ TEST_F(CsvLogSetAside, CutShortFallbackStillGivesWholeRows) {
     EXPECT_FALSE(fs::exists(fallback_path()));
     EXPECT_EQ(fs::exists(log_path()) ? read_bytes(log_path()) : std::string(), c.log);
   }
+}
+
+TEST(CsvLogKoreanFolders, RowsGoAsideAndComeBackAndMessagesNameTheFoldersInUtf8) {
+  // A game folder and a per-user folder whose names are Korean and hold a space, as on a
+  // player's desktop; every message names them in UTF-8, as the screen and the console read.
+  test_support::ScratchDir scratch;
+  const fs::path log_dir = scratch.path() / path_from_utf8("누벨로 게임") / "session_logs";
+  const fs::path fallback_dir =
+      scratch.path() / path_from_utf8("사용자 폴더") / path_from_utf8("누벨로");
+  const fs::path log_path = log_dir / path_from_utf8("게임 기록.csv");
+  write_bytes(log_dir, "in the way");
+  {
+    CsvLogFile log(log_path, COLUMNS);
+    const LogStatus refused = log.append(row(1));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.message.find(path_to_utf8(log_dir)), std::string::npos) << refused.message;
+    const SetAsideReport report = log.set_aside_pending(fallback_dir);
+    ASSERT_EQ(report.outcome, Outcome::set_aside) << report.fallback_problem;
+    EXPECT_EQ(report.fallback_file, fallback_dir / path_from_utf8("게임 기록.csv"));
+    EXPECT_EQ(read_bytes(report.fallback_file), HEADER + row(1));
+  }
+  write_bytes(fallback_dir / path_from_utf8("다른 기록.csv"), "other,columns\r\n");
+  {
+    CsvLogFile other(log_dir.parent_path() / path_from_utf8("다른 기록.csv"), COLUMNS);
+    const LogStatus foreign = other.take_back_set_aside(fallback_dir);
+    EXPECT_FALSE(foreign.ok);
+    EXPECT_NE(foreign.message.find(path_to_utf8(fallback_dir / path_from_utf8("다른 기록.csv"))),
+              std::string::npos)
+        << foreign.message;
+    EXPECT_NE(foreign.message.find("header of 다른 기록.csv"), std::string::npos)
+        << foreign.message;
+  }
+  fs::remove(log_dir);
+  CsvLogFile log(log_path, COLUMNS);
+  ASSERT_TRUE(log.take_back_set_aside(fallback_dir).ok);
+  ASSERT_TRUE(log.append(row(2)).ok);
+  EXPECT_EQ(read_bytes(log_path), HEADER + row(1) + row(2));
+  EXPECT_FALSE(fs::exists(fallback_dir / path_from_utf8("게임 기록.csv")));
 }

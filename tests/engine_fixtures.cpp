@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "content/levels.h"
+#include "platform/utf8_path.h"
 
 namespace engine_fixtures {
 
@@ -261,7 +262,7 @@ void write_png(const std::filesystem::path& path, int width, int height, Color c
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, color.r, color.g, color.b, 255));
   std::filesystem::create_directories(path.parent_path());
-  IMG_SavePNG(surface, path.string().c_str());
+  IMG_SavePNG(surface, path_to_utf8(path).c_str());
   SDL_FreeSurface(surface);
 }
 

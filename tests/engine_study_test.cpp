@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "platform/utf8_path.h"
 #include "tests/engine_fixtures.h"
 
 using namespace engine_fixtures;
@@ -37,7 +38,7 @@ class EngineStudy : public ::testing::Test {
   std::string picture(const std::string& name, int w, int h, Color color = {200, 40, 40}) {
     const std::filesystem::path path = dir.path() / name;
     write_png(path, w, h, color);
-    return path.string();  // an absolute name stands for itself under assets/icons
+    return path_to_utf8(path);  // an absolute name stands for itself under assets/icons
   }
 
   test_support::ScratchDir dir;
@@ -78,7 +79,7 @@ TEST_F(EngineStudy, IconCacheIsKeyedByNameAndSizeFailuresIncluded) {
   EXPECT_EQ(load_icon(name, 100), small) << "the file is not read again";
 
   // A failure is cached at its size; another size tries the file again.
-  const std::string late = (dir.path() / "late.png").string();
+  const std::string late = path_to_utf8(dir.path() / "late.png");
   EXPECT_EQ(load_icon(late, 100), nullptr);
   picture("late.png", 50, 50);
   EXPECT_EQ(load_icon(late, 100), nullptr);
@@ -86,7 +87,7 @@ TEST_F(EngineStudy, IconCacheIsKeyedByNameAndSizeFailuresIncluded) {
 
   // A corrupt file is skipped.
   std::ofstream(dir.path() / "corrupt.png") << "not a picture";
-  EXPECT_EQ(load_icon((dir.path() / "corrupt.png").string(), 100), nullptr);
+  EXPECT_EQ(load_icon(path_to_utf8(dir.path() / "corrupt.png"), 100), nullptr);
 }
 
 TEST_F(EngineStudy, BoardShowsTheRowOverTheSinglePictureAndDrawsNoStory) {
@@ -110,7 +111,7 @@ TEST_F(EngineStudy, BoardShowsTheRowOverTheSinglePictureAndDrawsNoStory) {
 
 TEST_F(EngineStudy, SinglePictureThatFailsFallsBackToTheStoryOnTheDesktopOnly) {
   Trial trial = text_trial("그림 대신 이야기");
-  trial.image = (dir.path() / "missing.png").string();
+  trial.image = path_to_utf8(dir.path() / "missing.png");
   make({trial});
   game->_start_new_game();
   game->draw();

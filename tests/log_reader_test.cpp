@@ -5,7 +5,6 @@
 #include "shared/log_reader.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -14,6 +13,7 @@
 
 #include "shared/shared_session_logger.h"
 #include "shared/trial_log.h"
+#include "tests/test_system.h"
 #include "tests/test_support.h"
 
 namespace fs = std::filesystem;
@@ -68,20 +68,16 @@ std::vector<TakenTrial> take_all(const fs::path& file, LogReadResult* result) {
   return taken;
 }
 
-// What a file looks like before and after reading: its bytes and its modification time.
+// What a file looks like before and after reading: its bytes and its modification time (to
+// the nanosecond where the system keeps it), which any write or replacement would move.
 struct FileState {
   std::string bytes;
-  long long modified_seconds = 0;
-  long long modified_nanoseconds = 0;
-  ino_t inode = 0;
+  fs::file_time_type::duration::rep modified = 0;
   bool operator==(const FileState&) const = default;
 };
 
 FileState state_of(const fs::path& file) {
-  struct stat info {};
-  EXPECT_EQ(::stat(file.c_str(), &info), 0);
-  return {read_bytes(file), static_cast<long long>(info.st_mtim.tv_sec),
-          static_cast<long long>(info.st_mtim.tv_nsec), info.st_ino};
+  return {read_bytes(file), fs::last_write_time(file).time_since_epoch().count()};
 }
 
 class LogReader : public ::testing::Test {
@@ -340,11 +336,13 @@ TEST_F(LogReader, MissingFilesAndThingsThatAreNoFiles) {
   EXPECT_FALSE(result.found);
   EXPECT_FALSE(result.problem.empty());
 
-  // A device in the log's place is never read: /dev/full would never end.
-  fs::create_symlink("/dev/full", file("device.csv"));
-  take_all(file("device.csv"), &result);
-  EXPECT_FALSE(result.found);
-  EXPECT_FALSE(result.problem.empty());
+  // A device in the log's place is never read: one that is always full would never end.
+  if (const std::optional<fs::path> device = test_system::full_device()) {
+    fs::create_symlink(*device, file("device.csv"));
+    take_all(file("device.csv"), &result);
+    EXPECT_FALSE(result.found);
+    EXPECT_FALSE(result.problem.empty());
+  }
 }
 
 TEST_F(LogReader, ThreeHundredThousandRowsReadWholeAndNothingChanges) {

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/platform_utils.h"
+#include "platform/utf8_path.h"
 #include "tests/test_support.h"
+#include "tests/test_system.h"
 
 namespace {
 
@@ -96,6 +98,49 @@ TEST(PlatformFontFiles, FirstExistingCandidateWins) {
     if (found) {
       EXPECT_EQ(*found, dir.path() / *c.expected);
     }
+  }
+}
+
+TEST(PlatformFontNames, FamiliesCompareLowerCasedWithoutBlanks) {
+  struct Case {
+    const char* family;
+    const char* normalized;
+  };
+  const Case cases[] = {
+      {"Malgun Gothic", "malgungothic"},
+      {"malgungothic", "malgungothic"},
+      {" Noto\tSans CJK KR ", "notosanscjkkr"},
+      // Only ASCII letters change case; other text stays as it is.
+      {"맑은 고딕", "맑은고딕"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(normalized_family(c.family), c.normalized) << c.family;
+  }
+}
+
+TEST(PlatformFontNames, FontTableEntryNamesTheirFacesInOrder) {
+  struct Case {
+    const char* entry;
+    const char* family;
+    std::optional<int> face;
+  };
+  const Case cases[] = {
+      {"Malgun Gothic (TrueType)", "malgungothic", 0},
+      {"Malgun Gothic", "malgungothic", 0},
+      {"Malgun Gothic Regular (OpenType)", "malgungothic", 0},
+      {"Malgun Gothic Bold (TrueType)", "malgungothic", std::nullopt},
+      {"Malgun Gothic Semilight (TrueType)", "malgungothic", std::nullopt},
+      {"Cambria & Cambria Math (TrueType)", "cambriamath", 1},
+      {"Cambria & Cambria Math (TrueType)", "Cambria", 0},
+      {"MS Gothic & MS UI Gothic & MS PGothic (TrueType)", "mspgothic", 2},
+      {"Gothic (TrueType)", "malgungothic", std::nullopt},
+      {"Malgun Gothic (TrueType)", "", std::nullopt},
+      {"", "malgungothic", std::nullopt},
+      {"(TrueType)", "truetype", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(face_in_font_entry(c.entry, c.family), c.face) << c.entry << " / " << c.family;
   }
 }
 
@@ -187,6 +232,7 @@ TEST_F(PlatformFonts, BuiltInFaceIsKoreanAndRendersHangul) {
 }
 
 TEST_F(PlatformFonts, FontconfigFindsTheFamilyAskedForAndNoOther) {
+  if (!test_system::THIS_BUILD.linux_) GTEST_SKIP() << "fontconfig is the lookup on Linux only";
   struct Case {
     const char* family;
     std::optional<const char*> face_family;
@@ -205,13 +251,14 @@ TEST_F(PlatformFonts, FontconfigFindsTheFamilyAskedForAndNoOther) {
     ASSERT_EQ(found.has_value(), c.face_family.has_value());
     if (!found) continue;
     EXPECT_TRUE(fs::exists(found->file));
-    TtfFontPtr opened(TTF_OpenFontIndex(found->file.c_str(), 20, found->index));
+    TtfFontPtr opened(TTF_OpenFontIndex(path_to_utf8(found->file).c_str(), 20, found->index));
     ASSERT_NE(opened, nullptr) << TTF_GetError();
     EXPECT_STREQ(TTF_FontFaceFamilyName(opened.get()), *c.face_family);
   }
 }
 
 TEST_F(PlatformFonts, ChainReachesTheSystemsKoreanFaceThroughFontconfig) {
+  if (!test_system::THIS_BUILD.linux_) GTEST_SKIP() << "fontconfig is the lookup on Linux only";
   // The chain as the program builds it, but over an empty resource directory.
   FontChain chain = default_font_chain();
   EXPECT_EQ(chain.family, get_font_name());

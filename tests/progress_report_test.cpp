@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "content/language.h"
+#include "tests/test_system.h"
 #include "tests/record_fixture.h"
 #include "tests/test_support.h"
 
@@ -50,17 +51,14 @@ std::string between(const std::string& text, std::string_view from, std::string_
 std::string run_python(const fs::path& dir, const std::string& script, const fs::path& file) {
   const fs::path program = dir / "check.py";
   std::ofstream(program) << script;
-  const std::string command =
-      "/usr/bin/python3 " + program.string() + " " + file.string() + " 2>&1";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-    output.append(buffer, got);
-  EXPECT_EQ(::pclose(pipe), 0) << output;
-  return output;
+  const std::string command = test_system::python_command() + " " +
+                              test_system::quoted_tool_path(program) + " " +
+                              test_system::quoted_tool_path(file) + " 2>&1";
+  const std::optional<test_system::CommandResult> result = test_system::run_command(command);
+  EXPECT_TRUE(result.has_value());
+  if (!result) return {};
+  EXPECT_EQ(result->status, 0) << result->output;
+  return result->output;
 }
 
 }  // namespace
@@ -222,16 +220,14 @@ print("ok")
 
   // The build finds the very same style sheet in the source, to hash it for the page's policy.
   const fs::path source = fs::path(NUBELLO_SOURCE_DIR) / "shared" / "progress_report.cpp";
-  const std::string command = "/usr/bin/python3 " NUBELLO_SOURCE_DIR
-                              "/scripts/report_style_hash.py " +
-                              source.string() + " --css";
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string extracted;
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-    extracted.append(buffer, got);
-  ASSERT_EQ(::pclose(pipe), 0);
+  const std::string command =
+      test_system::python_command() + " " +
+      test_system::quoted_tool_path(fs::path(NUBELLO_SOURCE_DIR) / "scripts" / "report_style_hash.py") +
+      " " + test_system::quoted_tool_path(source) + " --css";
+  const std::optional<test_system::CommandResult> result = test_system::run_command(command);
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->status, 0);
+  const std::string& extracted = result->output;
   EXPECT_EQ(extracted, std::string(REPORT_CSS));
 }
 

@@ -3,12 +3,8 @@
 // by a directory, an empty file; and a soak of 1,000 sessions read back by Python's csv
 // module. In every fault the game plays on, standard error says once per file what failed,
 // and every row that could not be written lands later exactly once, in order.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +14,7 @@
 
 #include "shared/trial_log.h"
 #include "tests/engine_fixtures.h"
+#include "tests/test_system.h"
 
 using namespace engine_fixtures;
 namespace fs = std::filesystem;
@@ -33,48 +30,7 @@ std::string read_bytes(const fs::path& file) {
   return buffer.str();
 }
 
-// Sends standard error (file descriptor 2) into a pipe for as long as it lives. A pipe, not a
-// file, so that a fault limiting the size of files does not cut what it catches.
-class StderrCapture {
- public:
-  StderrCapture() {
-    std::fflush(stderr);
-    saved_ = ::dup(STDERR_FILENO);
-    int ends[2] = {-1, -1};
-    EXPECT_EQ(::pipe(ends), 0);
-    read_end_ = ends[0];
-    ::fcntl(read_end_, F_SETFL, O_NONBLOCK);
-    ::dup2(ends[1], STDERR_FILENO);
-    ::close(ends[1]);
-  }
-  ~StderrCapture() {
-    std::fflush(stderr);
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-    ::close(read_end_);
-  }
-  StderrCapture(const StderrCapture&) = delete;
-  StderrCapture& operator=(const StderrCapture&) = delete;
-
-  std::vector<std::string> lines() {
-    std::fflush(stderr);
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(read_end_, buffer, sizeof buffer)) > 0;) {
-      text_.append(buffer, static_cast<std::size_t>(got));
-    }
-    std::vector<std::string> lines;
-    std::istringstream text(text_);
-    for (std::string line; std::getline(text, line);) lines.push_back(line);
-    return lines;
-  }
-
- private:
-  int saved_ = -1;
-  int read_end_ = -1;
-  std::string text_;
-};
-
-using test_support::FileSizeLimit;
+using test_system::StderrCapture;
 
 // What one answer's trial row must say.
 struct ExpectedTrial {
@@ -278,9 +234,11 @@ struct LogFault {
 
 std::function<std::function<void()>(const fs::path&, const fs::path&)> disk_full() {
   return [](const fs::path&, const fs::path& file) -> std::function<void()> {
+    const std::optional<fs::path> full_device = test_system::full_device();
+    if (!full_device) return nullptr;
     const fs::path kept = file.string() + ".kept";
     fs::rename(file, kept);
-    fs::create_symlink("/dev/full", file);
+    fs::create_symlink(*full_device, file);
     return [file, kept] {
       fs::remove(file);
       fs::rename(kept, file);
@@ -323,7 +281,8 @@ const LogFault LOG_FAULTS[] = {
     {"FilesMayNotGrow", Target::session_log, true,
      [](const fs::path&, const fs::path& file) -> std::function<void()> {
        // Room for part of a row: the write stops part way, and that part must be taken back.
-       auto limit = std::make_shared<FileSizeLimit>(fs::file_size(file) + 40);
+       std::shared_ptr<void> limit = test_system::limit_file_size(fs::file_size(file) + 40);
+       if (!limit) return nullptr;
        return [limit]() mutable { limit.reset(); };
      },
      [](const fs::path&, const fs::path& sessions, const fs::path& trials, const fs::path& report) {
@@ -373,7 +332,7 @@ const SessionScript AFTER_MEND{{false, false}, Ending::esc_on_message};
 
 TEST_P(ReliabilityLogFault, GamePlaysOnSaysOnceAndWritesEveryKeptRowOnceInOrder) {
   const LogFault& fault = GetParam();
-  StderrCapture captured;
+  StderrCapture captured(scratch_.path() / "stderr.txt");
   const fs::path report = log_dir() / (std::string(GAME_KEY) + "_report.html");
   const fs::path target = fault.target == Target::session_log ? log_path() : trial_log_path();
   std::vector<ExpectedRow> expected;
@@ -384,6 +343,7 @@ TEST_P(ReliabilityLogFault, GamePlaysOnSaysOnceAndWritesEveryKeptRowOnceInOrder)
   const std::string before = fault.file_before ? read_bytes(target) : std::string();
 
   std::function<void()> mend = fault.inflict(log_dir(), target);
+  if (!mend) GTEST_SKIP() << "this system cannot stage the fault " << fault.name;
   for (const SessionScript& script : DURING_FAULT) {
     expected.push_back(play(script));
     ASSERT_FALSE(HasFatalFailure());
@@ -421,12 +381,14 @@ INSTANTIATE_TEST_SUITE_P(ReliabilityLog, ReliabilityLogFault, ::testing::ValuesI
                          });
 
 TEST_F(ReliabilityLog, EachFailingStretchIsSaidOnceAndRecoveryIsSilent) {
-  StderrCapture captured;
+  const std::optional<fs::path> full_device = test_system::full_device();
+  if (!full_device) GTEST_SKIP() << "this system has no device that is always full";
+  StderrCapture captured(scratch_.path() / "stderr.txt");
   std::vector<ExpectedRow> expected{play(HEALTHY)};
   const fs::path kept = log_path().string() + ".kept";
   auto fill_disk = [&] {
     fs::rename(log_path(), kept);
-    fs::create_symlink("/dev/full", log_path());
+    fs::create_symlink(*full_device, log_path());
   };
   auto free_disk = [&] {
     fs::remove(log_path());
@@ -453,11 +415,13 @@ TEST_F(ReliabilityLog, EachFailingStretchIsSaidOnceAndRecoveryIsSilent) {
 }
 
 TEST_F(ReliabilityLog, WindowClosedWhileTheDiskIsFullLeavesTheRowForTheClosingSteps) {
-  StderrCapture captured;
+  const std::optional<fs::path> full_device = test_system::full_device();
+  if (!full_device) GTEST_SKIP() << "this system has no device that is always full";
+  StderrCapture captured(scratch_.path() / "stderr.txt");
   std::vector<ExpectedRow> expected{play(HEALTHY)};
   const fs::path kept = log_path().string() + ".kept";
   fs::rename(log_path(), kept);
-  fs::create_symlink("/dev/full", log_path());
+  fs::create_symlink(*full_device, log_path());
 
   // Close the window during a question: the row is kept, the game object still holds it.
   push_key(SDLK_RETURN);
@@ -478,7 +442,7 @@ TEST_F(ReliabilityLog, WindowClosedWhileTheDiskIsFullLeavesTheRowForTheClosingSt
 }
 
 TEST_F(ReliabilityLog, ExistingEmptyFileTakesTheRowsWithoutAHeaderAndSaysNothing) {
-  StderrCapture captured;
+  StderrCapture captured(scratch_.path() / "stderr.txt");
   fs::create_directories(log_dir());
   std::ofstream(log_path()).close();
   ASSERT_EQ(fs::file_size(log_path()), 0u);
@@ -525,16 +489,14 @@ for row in rows[1:]:
     print(record["status"], record["correct_actions"], record["wrong_actions"],
           record["score"], record["started_at"], record["ended_at"])
 )";
-  const std::string command = "/usr/bin/python3 " + script.string() + " " + log_path().string();
-  FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-    output.append(buffer, got);
-  ASSERT_EQ(::pclose(pipe), 0) << "Python could not read the log:\n" << output;
+  const std::string command = test_system::python_command() + " " +
+                              test_system::quoted_tool_path(script) + " " +
+                              test_system::quoted_tool_path(log_path());
+  const std::optional<test_system::CommandResult> result = test_system::run_command(command);
+  ASSERT_TRUE(result.has_value());
+  ASSERT_EQ(result->status, 0) << "Python could not read the log:\n" << result->output;
 
-  std::istringstream lines(output);
+  std::istringstream lines(result->output);
   std::string status, started_at, ended_at, previous_start;
   int correct = 0, wrong = 0, score = 0;
   std::size_t index = 0;

@@ -3,12 +3,7 @@
 // program's own, so each case links two programs into a directory holding the bad files:
 // this test program, whose child check runs the real game there and looks at its pixels,
 // and the real program, which must print its banner and end with status 0 on SIGTERM.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,10 +18,10 @@
 
 #include "app/entry.h"
 #include "content/language.h"
+#include "platform/utf8_path.h"
 #include "platform/platform_utils.h"
 #include "tests/engine_fixtures.h"
-
-extern char** environ;
+#include "tests/test_system.h"
 
 using namespace engine_fixtures;
 namespace fs = std::filesystem;
@@ -213,6 +208,8 @@ struct ResourceCase {
   bool assets;              // an assets folder at all (with good and broken pictures)
   bool font_configuration;  // false: fontconfig reads an empty configuration
   const char* font_source;  // where the font chain must end
+  // Where it ends on Windows: the tests' wine prefix has no Malgun Gothic installed.
+  const char* font_source_under_wine;
 };
 
 void PrintTo(const ResourceCase& c, std::ostream* out) {
@@ -220,101 +217,13 @@ void PrintTo(const ResourceCase& c, std::ostream* out) {
 }
 
 const ResourceCase RESOURCE_CASES[] = {
-    {"ZeroBytePreferredFont", FontFile::zero_bytes, true, true, "installed"},
-    {"CorruptPreferredFont", FontFile::corrupt, true, true, "installed"},
-    {"CorruptFontWithoutFontConfiguration", FontFile::corrupt, true, false, "builtin"},
-    {"NoAssetsFolder", FontFile::none, false, true, "installed"},
-    {"NoAssetsFolderWithoutFontConfiguration", FontFile::none, false, false, "builtin"},
+    {"ZeroBytePreferredFont", FontFile::zero_bytes, true, true, "installed", "builtin"},
+    {"CorruptPreferredFont", FontFile::corrupt, true, true, "installed", "builtin"},
+    {"CorruptFontWithoutFontConfiguration", FontFile::corrupt, true, false, "builtin", "builtin"},
+    {"NoAssetsFolder", FontFile::none, false, true, "installed", "builtin"},
+    {"NoAssetsFolderWithoutFontConfiguration", FontFile::none, false, false, "builtin",
+     "builtin"},
 };
-
-// A program started with its output in files; ended by the guard if it hangs.
-class Child {
- public:
-  Child(const fs::path& program, const std::vector<std::string>& args,
-        const std::map<std::string, std::string>& set_env,
-        const std::vector<std::string>& unset_env, const fs::path& out, const fs::path& err) {
-    std::vector<std::string> env;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text(*entry);
-      const std::string name = text.substr(0, text.find('='));
-      if (set_env.count(name) == 0 &&
-          std::find(unset_env.begin(), unset_env.end(), name) == unset_env.end()) {
-        env.push_back(text);
-      }
-    }
-    for (const auto& [name, value] : set_env) env.push_back(name + "=" + value);
-    std::vector<std::string> argv_text{program.string()};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv, envp;
-    for (std::string& text : argv_text) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    for (std::string& text : env) envp.push_back(text.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Started elsewhere than beside its files: nothing may come from the working directory.
-    posix_spawn_file_actions_addchdir_np(&actions, "/");
-    // SDL turns SIGTERM into a quit event only where the signal has its default action.
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGTERM);
-    sigaddset(&defaults, SIGINT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-    const int error = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    EXPECT_EQ(error, 0) << "cannot start " << program << ": " << std::strerror(error);
-    if (error != 0) pid_ = -1;
-  }
-  ~Child() {
-    if (pid_ > 0 && !status_) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  // True while the program runs.
-  bool running() {
-    if (status_ || pid_ <= 0) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
-    return !status_;
-  }
-  void signal(int number) { ::kill(pid_, number); }
-  // The wait status once it ended; absent when the guard had to end it.
-  std::optional<int> wait() {
-    const auto deadline = std::chrono::steady_clock::now() + HANG_GUARD;
-    while (running() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return status_;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-std::string describe(const std::optional<int>& status) {
-  if (!status) return "still running after the guard";
-  if (WIFEXITED(*status)) return "exit status " + std::to_string(WEXITSTATUS(*status));
-  if (WIFSIGNALED(*status)) return "killed by signal " + std::to_string(WTERMSIG(*status));
-  return "wait status " + std::to_string(*status);
-}
 
 class ReliabilityResources : public ::testing::TestWithParam<ResourceCase> {
  protected:
@@ -357,6 +266,18 @@ class ReliabilityResources : public ::testing::TestWithParam<ResourceCase> {
 
   std::string output(const char* name) { return read_bytes(scratch_.path() / name); }
 
+  const char* expected_font_source() const {
+    return test_system::THIS_BUILD.windows ? GetParam().font_source_under_wine
+                                           : GetParam().font_source;
+  }
+
+  // The child's options: output into the scratch folder, started elsewhere than beside its
+  // files, so that nothing may come from the working directory.
+  test_system::ChildProcess::Options options(std::vector<std::string> args) const {
+    return {std::move(args), env_,  unset_, scratch_.path() / "out", scratch_.path() / "err",
+            scratch_.path().root_path()};
+  }
+
   test_support::ScratchDir scratch_;
   fs::path home_;
   std::map<std::string, std::string> env_;
@@ -369,24 +290,25 @@ class ReliabilityResources : public ::testing::TestWithParam<ResourceCase> {
 }  // namespace
 
 TEST_P(ReliabilityResources, GameStartsShowsKoreanTextAndSkipsBrokenPictures) {
-  const fs::path self = fs::read_symlink("/proc/self/exe");
-  env_[CHILD_ENV] = GetParam().font_source;
-  Child child(place(self), {std::string("--gtest_filter=") + CHILD_SUITE + ".*"}, env_, unset_,
-              scratch_.path() / "out", scratch_.path() / "err");
-  ASSERT_TRUE(child.started());
-  const std::optional<int> status = child.wait();
+  env_[CHILD_ENV] = expected_font_source();
+  test_system::ChildProcess child(
+      place(test_system::this_program()),
+      options({std::string("--gtest_filter=") + CHILD_SUITE + ".*"}));
+  ASSERT_TRUE(child.started()) << child.error();
+  const std::optional<std::string> status = child.wait(HANG_GUARD);
   const std::string out = output("out");
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(status) << "\n"
-                                                                         << out << output("err");
+  EXPECT_EQ(status.value_or("still running after the guard"), "exit status 0")
+      << out << output("err");
   EXPECT_NE(out.find("[  PASSED  ] 1 test."), std::string::npos) << "the check did not run:\n"
                                                                  << out;
 }
 
 TEST_P(ReliabilityResources, ProgramStartsAndEndsWithStatusZeroOnSigterm) {
-  const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "nubello";
+  const fs::path program = test_system::this_program().parent_path() /
+                           ("nubello" + path_to_utf8(test_system::this_program().extension()));
   if (!fs::exists(program)) GTEST_SKIP() << "the program is not built: " << program;
-  Child child(place(program), {}, env_, unset_, scratch_.path() / "out", scratch_.path() / "err");
-  ASSERT_TRUE(child.started());
+  test_system::ChildProcess child(place(program), options({}));
+  ASSERT_TRUE(child.started()) << child.error();
 
   // Wait for the banner, then give the loop a moment of frames before closing.
   const std::string banner = banner_text();
@@ -396,13 +318,16 @@ TEST_P(ReliabilityResources, ProgramStartsAndEndsWithStatusZeroOnSigterm) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(child.running()) << "the program ended by itself: " << describe(child.wait()) << "\n"
+  ASSERT_TRUE(child.running()) << "the program ended by itself: "
+                               << child.wait(HANG_GUARD).value_or("?") << "\n"
                                << output("err");
-  child.signal(SIGTERM);
-  const std::optional<int> status = child.wait();
+  if (!child.request_end()) {
+    GTEST_SKIP() << "this system has no request to end a program (closing the window is "
+                    "tested end to end)";
+  }
+  const std::optional<std::string> status = child.wait(HANG_GUARD);
 
-  EXPECT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe(status) << "\n"
-                                                                         << output("err");
+  EXPECT_EQ(status.value_or("still running after the guard"), "exit status 0") << output("err");
   EXPECT_EQ(output("out"), banner);
   EXPECT_EQ(output("err"), "") << "broken resources are handled without a word";
   EXPECT_FALSE(fs::exists(home_ / "session_logs")) << "no session was played";

@@ -2,8 +2,6 @@
 // clocks behind the timestamps and the duration, and what becomes of a row when the disk
 // refuses it. Files are read back from the real file system, parsed by Python's csv module.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -20,7 +18,9 @@
 
 #include "platform/durable_append.h"
 #include "shared/shared_session_logger.h"
+#include "platform/utf8_path.h"
 #include "tests/test_support.h"
+#include "tests/test_system.h"
 
 namespace {
 
@@ -47,12 +47,6 @@ void write_bytes(const fs::path& file, std::string_view bytes) {
   out << bytes;
 }
 
-std::string shell_quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 std::string from_hex(std::string_view hex) {
   std::string bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
@@ -64,27 +58,27 @@ std::string from_hex(std::string_view hex) {
 // Parses `file` with Python's csv module in strict mode, as UTF-8 without a byte-order mark
 // (a mark would show up in the first field). Each field travels back hex-encoded.
 Rows read_csv(const fs::path& file) {
-  const std::string script =
-      "import csv, sys\n"
-      "with open(sys.argv[1], newline=\"\", encoding=\"utf-8\") as f:\n"
-      "    for row in csv.reader(f, strict=True):\n"
-      "        print(\" \".join(\"x\" + v.encode(\"utf-8\").hex() for v in row))\n";
-  const std::string command =
-      "/usr/bin/python3 -c " + shell_quoted(script) + " " + shell_quoted(file.string());
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
+  const test_support::ScratchDir scripts;
+  const fs::path script = scripts.path() / "read_csv.py";
+  write_bytes(script,
+              "import csv, sys\n"
+              "with open(sys.argv[1], newline=\"\", encoding=\"utf-8\") as f:\n"
+              "    for row in csv.reader(f, strict=True):\n"
+              "        print(\" \".join(\"x\" + v.encode(\"utf-8\").hex() for v in row))\n");
+  const std::string command = test_system::python_command() + " " +
+                              test_system::quoted_tool_path(script) + " " +
+                              test_system::quoted_tool_path(file);
+  const std::optional<test_system::CommandResult> result = test_system::run_command(command);
+  if (!result) {
     ADD_FAILURE() << "cannot run Python's csv reader";
     return {};
   }
-  std::string output;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
-  if (pclose(pipe) != 0) {
+  if (result->status != 0) {
     ADD_FAILURE() << "Python's csv reader rejected " << file;
     return {};
   }
   Rows rows;
-  std::istringstream lines(output);
+  std::istringstream lines(result->output);
   for (std::string line; std::getline(lines, line);) {
     std::vector<std::string> fields;
     std::istringstream words(line);
@@ -327,6 +321,18 @@ TEST_F(SessionLogFile, StartCreatesTheDirectoryTreeAndFinishTheFile) {
   EXPECT_TRUE(fs::is_regular_file(logger.log_file()));
 }
 
+TEST_F(SessionLogFile, LogInAFolderWithAKoreanNameAndASpace) {
+  const fs::path folder = scratch.path() / path_from_utf8("누벨로 게임") / "session_logs";
+  SessionLogger logger(GAME_KEY, folder, clock.clocks());
+  ASSERT_TRUE(short_session(logger, "stopped", 1).ok);
+  ASSERT_TRUE(short_session(logger, "completed", 2).ok);
+
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_EQ(read_bytes(logger.log_file()),
+            HEADER + short_row("stopped", 1) + short_row("completed", 2));
+  EXPECT_EQ(read_csv(logger.log_file()).size(), 3u);
+}
+
 TEST_F(SessionLogFile, FieldsWithCommasQuotesAndLineBreaksRoundTrip) {
   struct Case {
     std::string key, language;
@@ -338,6 +344,9 @@ TEST_F(SessionLogFile, FieldsWithCommasQuotesAndLineBreaksRoundTrip) {
       {"", ""},
   };
   for (const Case& c : cases) {
+    // The key names the file: where a double quote cannot stand in a file name (Windows),
+    // the texts in the other fields carry the quotes.
+    if (!test_system::can_name_file(c.key + "_sessions.csv")) continue;
     SessionLogger logger = make_logger(c.key);
     clock.set(at(2025y / 3 / 14, 9h), 0ms);
     logger.start(c.language);
@@ -352,6 +361,7 @@ TEST_F(SessionLogFile, FieldsWithCommasQuotesAndLineBreaksRoundTrip) {
                                                  "2025-03-14T09:00:01", "1", c.language, "0", "2",
                                                  "0", "0", "0", "0"}));
   }
+  if (!test_system::can_name_file("a,\"b\"_sessions.csv")) return;
   EXPECT_EQ(read_bytes(dir() / "a,\"b\"_sessions.csv"),
             HEADER +
                 "\"a,\"\"b\"\"\",\"sto\"\"pped,\",2025-03-14T09:00:00,2025-03-14T09:00:01,1,ko,"
@@ -386,7 +396,7 @@ TEST_F(SessionLogFile, RandomTextsReadBackThroughTheLoggersAppend) {
 }
 
 TEST(SessionLogPlace, DefaultDirectoryIsBesideTheProgramWhateverTheWorkingDirectory) {
-  const fs::path program = fs::weakly_canonical(fs::read_symlink("/proc/self/exe")).parent_path();
+  const fs::path program = test_system::this_program().parent_path();
   const fs::path working = fs::current_path();
   test_support::ScratchDir elsewhere;
   fs::current_path(elsewhere.path());
@@ -616,8 +626,7 @@ TEST_F(SessionLogClock, RealClocksGiveTheCurrentLocalTime) {
   const std::time_t after = std::time(nullptr);
 
   auto local_text = [](std::time_t t) {
-    std::tm parts{};
-    localtime_r(&t, &parts);
+    const std::tm parts = *std::localtime(&t);
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
     return std::string(text);
@@ -707,9 +716,11 @@ TEST_F(SessionLogFaults, LogFileThatIsADirectoryKeepsTheRowForFlushPending) {
 }
 
 TEST_F(SessionLogFaults, FullDeviceReportsNoSpaceAndLaterWritesEachRowOnce) {
+  const std::optional<fs::path> full_device = test_system::full_device();
+  if (!full_device) GTEST_SKIP() << "this system has no device that is always full";
   SessionLogger logger = make_logger();
   fs::create_directories(dir());
-  fs::create_symlink("/dev/full", logger.log_file());
+  fs::create_symlink(*full_device, logger.log_file());
   const LogStatus status = short_session(logger, "completed", 1);
 
   EXPECT_FALSE(status.ok);
@@ -726,8 +737,6 @@ TEST_F(SessionLogFaults, FullDeviceReportsNoSpaceAndLaterWritesEachRowOnce) {
   EXPECT_EQ(read_csv(logger.log_file()).size(), 3u);
 }
 
-using test_support::FileSizeLimit;
-
 TEST_F(SessionLogFaults, WriteCutShortLeavesNoPartOfTheRowOrHeader) {
   struct Case {
     const char* what;
@@ -738,14 +747,15 @@ TEST_F(SessionLogFaults, WriteCutShortLeavesNoPartOfTheRowOrHeader) {
     fs::create_directories(dir());
     const std::string earlier = HEADER + short_row("completed", 0);
     if (c.file_exists) write_bytes(logger.log_file(), earlier);
-    const rlim_t room = (c.file_exists ? earlier.size() : 0) + 10;
+    const std::uintmax_t room = (c.file_exists ? earlier.size() : 0) + 10;
 
     clock.set(at(2025y / 3 / 14, 10h + 1min), 10h + 1min);
     logger.start("ko");
     clock.set(at(2025y / 3 / 14, 10h + 1min + 5s), 10h + 1min + 5s);
     LogStatus status;
     {
-      const FileSizeLimit limit(room);
+      const std::shared_ptr<void> limit = test_system::limit_file_size(room);
+      if (!limit) GTEST_SKIP() << "this system cannot limit the size of a file";
       status = logger.finish("stopped");
     }
 
@@ -776,6 +786,7 @@ TEST(SessionLogAppend, HeaderGoesOnlyIntoTheFileThisCallCreates) {
   EXPECT_EQ(append_durably(file, "H\r\n", "one\r\n"), std::nullopt);
   EXPECT_EQ(append_durably(file, "H\r\n", "two\r\n"), std::nullopt);
   EXPECT_EQ(read_bytes(file), "H\r\none\r\ntwo\r\n");
+  if (!test_system::HAS_PERMISSION_BITS) return;
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                 fs::perms::others_read);

@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <random>
 
+#include "platform/utf8_path.h"
+#include "tests/test_system.h"
+
 namespace test_support {
 
 void ensure_sdl() {
   // Re-checked on every call: a test that runs the real game loop shuts SDL down at its end.
-  if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (std::getenv("SDL_AUDIODRIVER") == nullptr) setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!test_system::get_env("SDL_VIDEODRIVER")) test_system::set_env("SDL_VIDEODRIVER", "dummy");
+  if (!test_system::get_env("SDL_AUDIODRIVER")) test_system::set_env("SDL_AUDIODRIVER", "dummy");
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER), 0) << SDL_GetError();
   }
@@ -28,7 +31,7 @@ std::filesystem::path test_face_path() { return NUBELLO_TEST_FACE; }
 
 std::unique_ptr<Font> open_test_font(int size) {
   ensure_sdl();
-  TtfFontPtr raw(TTF_OpenFont(test_face_path().c_str(), size));
+  TtfFontPtr raw(TTF_OpenFont(path_to_utf8(test_face_path()).c_str(), size));
   if (!raw) {
     ADD_FAILURE() << "cannot open the test face: " << TTF_GetError();
     return nullptr;
@@ -97,7 +100,7 @@ std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name
   const std::filesystem::path dir = std::filesystem::current_path() / "test-pictures";
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / (name + ".png");
-  IMG_SavePNG(surface, file.c_str());
+  IMG_SavePNG(surface, path_to_utf8(file).c_str());
   return file;
 }
 

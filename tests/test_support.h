@@ -3,11 +3,9 @@
 #pragma once
 
 #include <SDL.h>
-#include <sys/resource.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -49,28 +47,5 @@ bool any_pixel_differs(SDL_Surface* surface, Rect area, Color background);
 double contrast_ratio(Color a, Color b);
 // Saves a surface as PNG under the build tree's test-pictures folder; returns the path.
 std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name);
-
-// Lowers the size a file may grow to (RLIMIT_FSIZE) while it lives: a write fault that even
-// root cannot bypass. SIGXFSZ is ignored meanwhile, so the write fails with EFBIG instead.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &saved_);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit saved_{};
-  void (*old_handler_)(int) = nullptr;
-};
 
 }  // namespace test_support

@@ -10,6 +10,7 @@
 #include <random>
 
 #include "tests/fuzz/strict_json.h"
+#include "tests/test_system.h"
 #include "tests/web_overlay_fixtures.h"
 #include "web/web_dom_overlay.h"
 
@@ -84,14 +85,12 @@ std::string run_reference(const std::vector<ReferenceLine>& lines) {
       out << line.mode << '\t' << hex_of(line.original) << '\t' << line.json << '\n';
     }
   }
-  const std::string command =
-      "/usr/bin/python3 '" + script.string() + "' '" + data.string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return "cannot start /usr/bin/python3";
-  std::string output;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  pclose(pipe);
+  const std::string command = test_system::python_command() + " " +
+                              test_system::quoted_tool_path(script) + " " +
+                              test_system::quoted_tool_path(data) + " 2>&1";
+  const std::optional<test_system::CommandResult> result = test_system::run_command(command);
+  if (!result) return "cannot start " + test_system::python_command();
+  std::string output = result->output;
   if (!output.empty() && output.back() == '\n') output.pop_back();
   return output;
 }

@@ -1,28 +1,16 @@
-// The elapsed-time clock on each system. The plain monotonic clocks of Linux and Windows stop
-// while the computer sleeps, so a session during which a laptop lid was closed for two hours
-// would read a few minutes; the clocks here count that time too.
-#include "platform/elapsed_clock.h"
-
+// The elapsed-time clock on Linux, macOS and in the browser build. Linux's plain monotonic
+// clock stops while the computer sleeps, so a session during which a laptop lid was closed
+// for two hours would read a few minutes; the clocks here count that time too.
 #include <ctime>
 
-#if defined(_WIN32) && !defined(__EMSCRIPTEN__)
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "platform/elapsed_clock.h"
 
 namespace {
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-ElapsedClock::time_point from_timespec(const timespec& reading) {
+[[maybe_unused]] ElapsedClock::time_point from_timespec(const timespec& reading) {
   return ElapsedClock::time_point(std::chrono::seconds(reading.tv_sec) +
                                   std::chrono::nanoseconds(reading.tv_nsec));
 }
-#endif
 
 }  // namespace
 
@@ -38,9 +26,6 @@ ElapsedClock::time_point ElapsedClock::now() noexcept {
   // difference of two UTC readings is the measure; setting the clock shows in it.
   return time_point(
       std::chrono::duration_cast<duration>(std::chrono::system_clock::now().time_since_epoch()));
-#elif defined(_WIN32)
-  // Milliseconds since the system started, sleep and hibernation included.
-  return time_point(std::chrono::milliseconds(GetTickCount64()));
 #elif defined(__APPLE__)
   // On macOS CLOCK_MONOTONIC goes on counting while the system is asleep.
   timespec reading{};

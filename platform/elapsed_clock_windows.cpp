@@ -1,0 +1,20 @@
+// The elapsed-time clock on Windows: the tick count, which goes on counting while the
+// computer sleeps or hibernates (QueryUnbiasedInterruptTime, the other monotonic count,
+// leaves that time out, so a session with the lid closed for two hours would read minutes).
+#include "platform/elapsed_clock.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+const bool ElapsedClock::is_steady = true;
+
+// Milliseconds since the system started, sleep and hibernation included; its steps of 10 to
+// 16 ms are far finer than the whole seconds durations are counted in.
+ElapsedClock::time_point ElapsedClock::now() noexcept {
+  return time_point(std::chrono::milliseconds(GetTickCount64()));
+}

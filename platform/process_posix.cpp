@@ -1,0 +1,21 @@
+// The process's words to the system on Linux, macOS and in the browser build: plain
+// standard output and standard error.
+#include <cstdio>
+#include <string>
+
+#include "platform/process.h"
+
+void declare_display_scaling_aware() {}
+
+void write_standard_output(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void report_to_player(std::string_view, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) {
+    const std::string text = line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+  }
+  std::fflush(stderr);
+}

@@ -1,0 +1,56 @@
+// The system's own calls under the durable append and the local clock: opening a file for
+// appending (made new or kept), reading its last byte, writing, syncing, taking a failed
+// write back, and turning a moment into local calendar time. One implementation per system
+// (*_posix, *_windows); each call reports failure as an errno value, so every system words its
+// reasons alike.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace system_io {
+
+// An open file as the system knows it; NO_FILE when none is open.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle NO_FILE = -1;
+
+struct OpenResult {
+  FileHandle file = NO_FILE;
+  int error = 0;  // 0 when `file` is open, else an errno value (EEXIST: the file was there)
+};
+
+// Opens `path` for appending: every write goes to the end. With `must_be_new` the call fails
+// with EEXIST when the file exists; without it a missing file is created. With `readable`
+// the file may be read as well (read_byte_at), which a file that may only be written
+// refuses with EACCES.
+OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new,
+                           bool readable = false);
+// Reads the byte at `offset` of a file opened `readable`, leaving where writes go unchanged;
+// false when it cannot be read.
+bool read_byte_at(FileHandle file, long long offset, char& byte);
+// Writes all of `data` to the end of the file, going on after short writes; 0 or an errno.
+int write_all(FileHandle file, std::string_view data);
+// The file's size in bytes, or absent with the errno value in `error`.
+std::optional<long long> size_of(FileHandle file, int& error);
+// Waits until the file's data has reached the disk; 0 or an errno value.
+int sync_file(FileHandle file);
+// Makes the name of a file this process just created durable (its directory synced where
+// the system needs that); 0 or an errno value.
+int sync_new_name(const std::filesystem::path& path);
+// Cuts the file back to `size` bytes, as far as the system allows; failures are ignored,
+// since this only tidies up after a failure already reported.
+void cut_to(FileHandle file, long long size);
+// Closes the file; 0 or an errno value.
+int close_file(FileHandle file);
+// Gives the file at `from` the name `to`, replacing any file of that name in one step (a
+// reader sees the old file or the new, never neither); 0 or an errno value.
+int replace_name(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// `moment` in the system's local time zone; absent when the system cannot convert it.
+std::optional<std::tm> local_calendar_time(std::time_t moment);
+
+}  // namespace system_io

@@ -1,0 +1,96 @@
+// The POSIX file and time calls under the durable append and the local clock (Linux, macOS,
+// and the browser build's own file system).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/system_io.h"
+
+namespace system_io {
+
+namespace {
+
+int fd_of(FileHandle file) {
+  return static_cast<int>(file);
+}
+
+// EINVAL means the file (a device, say) cannot be synced at all: there is nothing to wait for.
+int sync_fd(int fd) {
+  return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+}  // namespace
+
+OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, bool readable) {
+  // Without `must_be_new`, O_CREAT all the same: should the file vanish between a caller's
+  // two opens it is made again.
+  const int flags =
+      (readable ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_CLOEXEC | (must_be_new ? O_EXCL : 0);
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return {NO_FILE, errno};
+  return {fd, 0};
+}
+
+bool read_byte_at(FileHandle file, long long offset, char& byte) {
+  return ::pread(fd_of(file), &byte, 1, static_cast<off_t>(offset)) == 1;
+}
+
+int write_all(FileHandle file, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = ::write(fd_of(file), data.data(), data.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;  // no progress and no reason: do not spin
+    data.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+std::optional<long long> size_of(FileHandle file, int& error) {
+  struct stat info {};
+  if (::fstat(fd_of(file), &info) != 0) {
+    error = errno;
+    return std::nullopt;
+  }
+  return static_cast<long long>(info.st_size);
+}
+
+int sync_file(FileHandle file) {
+  return sync_fd(fd_of(file));
+}
+
+// A new file's name is durable only once its directory is synced too.
+int sync_new_name(const std::filesystem::path& path) {
+  const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
+  const int dir_fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd < 0) return errno;
+  const int error = sync_fd(dir_fd);
+  ::close(dir_fd);
+  return error;
+}
+
+void cut_to(FileHandle file, long long size) {
+  // A device cannot be truncated; nothing was kept there to take back anyway.
+  [[maybe_unused]] const int ignored = ::ftruncate(fd_of(file), static_cast<off_t>(size));
+}
+
+int close_file(FileHandle file) {
+  return ::close(fd_of(file)) == 0 ? 0 : errno;
+}
+
+int replace_name(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+std::optional<std::tm> local_calendar_time(std::time_t moment) {
+  std::tm parts{};
+  if (::localtime_r(&moment, &parts) == nullptr) return std::nullopt;
+  return parts;
+}
+
+}  // namespace system_io

@@ -1,0 +1,158 @@
+// The Windows file and time calls under the durable append and the local clock: wide-
+// character paths, CreateFileW with append access, FlushFileBuffers. Windows error codes are
+// turned into the errno values the callers word their messages with.
+#include "platform/system_io.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace system_io {
+
+namespace {
+
+HANDLE handle_of(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
+
+// The errno value closest to a Windows error code.
+int errno_from(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return EEXIST;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+      return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return EACCES;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_FILE_TOO_LARGE:
+      return EFBIG;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return ENAMETOOLONG;
+    case ERROR_DIRECTORY:
+      return ENOTDIR;
+    case ERROR_INVALID_NAME:
+      return EINVAL;
+    case ERROR_TOO_MANY_OPEN_FILES:
+      return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return ENOMEM;
+    default:
+      return EIO;
+  }
+}
+
+int last_error() {
+  return errno_from(GetLastError());
+}
+
+// The largest piece handed to one WriteFile call, whose count is 32 bits wide.
+constexpr std::size_t MAX_WRITE = 1u << 30;
+
+}  // namespace
+
+OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, bool readable) {
+  // Append access without write access: every write lands at the end, even when another
+  // program appends too. Others may read the file meanwhile (a caregiver looking at the log).
+  const DWORD access =
+      FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE | (readable ? FILE_READ_DATA : 0);
+  const HANDLE file =
+      CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  must_be_new ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const int error = last_error();
+    // Windows refuses a directory as "access denied"; say what stands in the way.
+    std::error_code ignored;
+    if (error == EACCES && std::filesystem::is_directory(path, ignored)) return {NO_FILE, EISDIR};
+    return {NO_FILE, error};
+  }
+  return {reinterpret_cast<FileHandle>(file), 0};
+}
+
+bool read_byte_at(FileHandle file, long long offset, char& byte) {
+  // A read at an offset given with the call; writes still go to the end, since the handle
+  // has append access only.
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<unsigned long long>(offset) & 0xFFFFFFFFu);
+  at.OffsetHigh = static_cast<DWORD>(static_cast<unsigned long long>(offset) >> 32);
+  DWORD read = 0;
+  return ReadFile(handle_of(file), &byte, 1, &read, &at) && read == 1;
+}
+
+int write_all(FileHandle file, std::string_view data) {
+  while (!data.empty()) {
+    const DWORD piece = static_cast<DWORD>(data.size() < MAX_WRITE ? data.size() : MAX_WRITE);
+    DWORD written = 0;
+    if (!WriteFile(handle_of(file), data.data(), piece, &written, nullptr)) return last_error();
+    if (written == 0) return EIO;  // no progress and no reason: do not spin
+    data.remove_prefix(written);
+  }
+  return 0;
+}
+
+std::optional<long long> size_of(FileHandle file, int& error) {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle_of(file), &size)) {
+    error = last_error();
+    return std::nullopt;
+  }
+  return static_cast<long long>(size.QuadPart);
+}
+
+int sync_file(FileHandle file) {
+  return FlushFileBuffers(handle_of(file)) ? 0 : last_error();
+}
+
+// Windows makes a new directory entry durable with the file itself.
+int sync_new_name(const std::filesystem::path&) {
+  return 0;
+}
+
+void cut_to(FileHandle file, long long size) {
+  // The append-only handle cannot move the end of the file; a second handle on the same
+  // file, with write access, can.
+  const HANDLE writable =
+      ReOpenFile(handle_of(file), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+  if (writable == INVALID_HANDLE_VALUE) return;
+  LARGE_INTEGER end{};
+  end.QuadPart = size;
+  if (SetFilePointerEx(writable, end, nullptr, FILE_BEGIN)) SetEndOfFile(writable);
+  CloseHandle(writable);
+}
+
+int close_file(FileHandle file) {
+  return CloseHandle(handle_of(file)) ? 0 : last_error();
+}
+
+int replace_name(const std::filesystem::path& from, const std::filesystem::path& to) {
+  // Written through, so the new name is on the disk when the call returns.
+  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? 0
+             : last_error();
+}
+
+std::optional<std::tm> local_calendar_time(std::time_t moment) {
+  std::tm parts{};
+  if (localtime_s(&parts, &moment) != 0) return std::nullopt;
+  return parts;
+}
+
+}  // namespace system_io
