@@ -45,6 +45,7 @@ fi
 # zip under wine, in a wine prefix of the tree's own (made once), whose server stays up for
 # the whole run so that each test program starts warm.
 windows_status=0
+windows_started=$SECONDS
 if build_windows all; then
   wine_prefix=$PWD/build-win/wine-prefix
   if tests/windows/wine_prefix.sh "$wine_prefix"; then
@@ -57,6 +58,7 @@ if build_windows all; then
 else
   windows_status=1
 fi
+echo "test.sh: the Windows build and its tests under wine took $((SECONDS - windows_started)) s" >&2
 if [ "$windows_status" -ne 0 ]; then
   echo "test.sh: the Windows build or its tests under wine failed (above); the run fails" >&2
 fi
