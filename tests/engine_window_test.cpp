@@ -6,6 +6,7 @@
 
 #include "platform/presentation.h"
 #include "tests/engine_fixtures.h"
+#include "tests/test_system.h"
 
 using namespace engine_fixtures;
 using test_support::pixel_at;
@@ -93,6 +94,9 @@ TEST(EngineWindow, PressesInASmallerWindowLandOnWhatTheyShow) {
 }
 
 TEST(EngineWindow, F11ShowsTheWholeGameOnTheFullScreenAndBack) {
+  if (!test_system::DUMMY_FULL_SCREEN_RESIZES) {
+    GTEST_SKIP() << "this system's dummy video driver does not resize a window made full screen";
+  }
   test_support::ScratchDir dir;
   auto game = make_game(dir.path(), {1100, 740}, Game::CLASS_SETTINGS, false, two_questions());
   const Color background = game->settings.COLORS.get("BACKGROUND");

@@ -7,6 +7,7 @@
 #include "platform/presentation.h"
 #include "platform/screen.h"
 #include "tests/test_support.h"
+#include "tests/test_system.h"
 
 using test_support::pixel_at;
 
@@ -219,20 +220,26 @@ TEST(PlatformPresentation, AWindowShowsTheWholePictureAtAnySize) {
     }
 
     // Full screen on the dummy display (1024 x 768) and back.
-    SDL_SetWindowSize(window, 1440, 900);
-    ASSERT_TRUE(screen.toggle_fullscreen()) << SDL_GetError();
-    EXPECT_TRUE(screen.fills_window());
-    SDL_DisplayMode display{};
-    ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0);
-    EXPECT_EQ(screen.window_size(), (Size{display.w, display.h}));
-    const Rect full = place_picture(display.w, display.h, 1440, 900, true);
-    EXPECT_EQ(screen.picture_placement(), full);
-    screen.present();
-    expect_quarters_at(SDL_GetWindowSurface(window), full);
-    test_support::save_picture(SDL_GetWindowSurface(window), "presented_window_full_screen");
+    if (test_system::DUMMY_FULL_SCREEN_RESIZES) {
+      SDL_SetWindowSize(window, 1440, 900);
+      ASSERT_TRUE(screen.toggle_fullscreen()) << SDL_GetError();
+      EXPECT_TRUE(screen.fills_window());
+      SDL_DisplayMode display{};
+      ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &display), 0);
+      EXPECT_EQ(screen.window_size(), (Size{display.w, display.h}));
+      const Rect full = place_picture(display.w, display.h, 1440, 900, true);
+      EXPECT_EQ(screen.picture_placement(), full);
+      screen.present();
+      expect_quarters_at(SDL_GetWindowSurface(window), full);
+      test_support::save_picture(SDL_GetWindowSurface(window), "presented_window_full_screen");
 
-    ASSERT_TRUE(screen.toggle_fullscreen());
-    EXPECT_FALSE(screen.fills_window());
+      ASSERT_TRUE(screen.toggle_fullscreen());
+      EXPECT_FALSE(screen.fills_window());
+    }
   }
   SDL_DestroyWindow(window);
+  if (!test_system::DUMMY_FULL_SCREEN_RESIZES) {
+    GTEST_SKIP() << "full screen left out: this system's dummy video driver does not resize a "
+                    "window made full screen";
+  }
 }

@@ -110,6 +110,12 @@ class ChildProcess {
 std::chrono::nanoseconds clock_counting_sleep();
 std::chrono::nanoseconds clock_stopping_in_sleep();
 
+// True where SDL's dummy video driver gives a window made full screen the display's size
+// (Linux). SDL's Windows build leaves that to the Windows video driver's own calls, so a
+// dummy window made full screen there keeps its size; the Windows end-to-end test covers
+// full screen with the real driver under wine.
+extern const bool DUMMY_FULL_SCREEN_RESIZES;
+
 // The folder SDL's preference paths (the per-user folder) are made in while `redirect` lives.
 struct UserDataHome {
   std::filesystem::path path;

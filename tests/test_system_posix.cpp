@@ -211,6 +211,8 @@ std::chrono::nanoseconds clock_stopping_in_sleep() {
   return read_clock(CLOCK_MONOTONIC);
 }
 
+const bool DUMMY_FULL_SCREEN_RESIZES = true;
+
 UserDataHome use_user_data_home(const std::filesystem::path& scratch) {
   const std::optional<std::string> saved = get_env("XDG_DATA_HOME");
   set_env("XDG_DATA_HOME", scratch.string());

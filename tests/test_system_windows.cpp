@@ -308,6 +308,8 @@ std::chrono::nanoseconds clock_stopping_in_sleep() {
 }
 
 // The roaming application data folder, as the system names it to every program.
+const bool DUMMY_FULL_SCREEN_RESIZES = false;
+
 UserDataHome use_user_data_home(const std::filesystem::path&) {
   const std::optional<std::string> app_data = get_env("APPDATA");
   return {app_data ? path_from_utf8(*app_data) : std::filesystem::path(), false, nullptr};

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program end to end under wine on a real X server: nubello.exe from the zip,
 # unpacked into a folder named "누벨로 게임", plays level 1 (three answers by keyboard, one by
-# mouse), shows the level score, goes on to level 2 and leaves it with Esc; then its window
-# is closed. The banner names Windows, the program ends with status 0, and the session log
-# beside it holds the header and one "stopped" row of 12 columns, with CR LF line ends.
+# mouse), shows the level score, goes on to level 2 and leaves it with Esc, fills the screen
+# with F11 and comes back; then its window is closed. The banner names Windows, the program
+# ends with status 0, and the session log beside it holds the header and one "stopped" row of
+# 12 columns, with CR LF line ends.
 # usage: windows_play.sh ZIP CLOSE_TOOL WINE_PREFIX   (run under xvfb-run)
 set -euo pipefail
 zip=$1
@@ -51,6 +52,22 @@ xdotool key Return          # level score → level 2
 sleep 1
 xdotool key Escape          # Esc during a question: the session ends, the start screen shows
 sleep 1
+
+# F11 on the start screen: the window fills the 1920 x 1080 screen with the game scaled to
+# fit it (1728 x 1080 from x 96), and F11 again gives the 1440 x 900 window back.
+xdotool key F11
+sleep 2
+window=$(find_window)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 1920 ] && [ "$HEIGHT" -eq 1080 ] || fail "F11 gave a ${WIDTH}x$HEIGHT window"
+[ "$(colours_in 780 96 360 96)" -gt 1 ] || fail "no title where the full screen shows it"
+[ "$(colours_in 0 0 90 1080)" -eq 1 ] || fail "the band left of the picture is not plain margin"
+screenshot windows-full-screen
+xdotool key F11
+sleep 2
+window=$(find_window)
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$WIDTH" -eq 1440 ] && [ "$HEIGHT" -eq 900 ] || fail "F11 again gave a ${WIDTH}x$HEIGHT window"
 close_game
 
 [ -f "$log" ] || fail "no session log at $log"
