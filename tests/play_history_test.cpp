@@ -127,7 +127,8 @@ TEST(PlayHistory, MissingFilesGiveNoSessionsAndFilesInTheWayAreSaid) {
   EXPECT_TRUE(none.recent_answered(10).empty());
 
   fs::create_directory(dir.path() / "b.csv");
-  std::ofstream(dir.path() / "a.csv") << record_fixture::SESSION_ROWS;
+  // Binary, so the rows keep their CR LF as written on every system.
+  std::ofstream(dir.path() / "a.csv", std::ios::binary) << record_fixture::SESSION_ROWS;
   const PlayHistory half = read_play_history(dir.path() / "a.csv", dir.path() / "b.csv", content);
   EXPECT_EQ(half.sessions.size(), 3u) << "the session rows still count";
   EXPECT_NE(half.problem.find("b.csv"), std::string::npos);

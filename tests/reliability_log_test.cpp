@@ -273,7 +273,7 @@ const LogFault LOG_FAULTS[] = {
      [](const fs::path& dir, const fs::path&, const fs::path&, const fs::path& report) {
        const std::string create = "cannot create " + dir.string() + ": " + std::strerror(ENOTDIR);
        return std::vector<std::string>{"session log: " + create, "trial log: " + create,
-                                       cannot_write("report", report, ENOTDIR)};
+                                       cannot_write("report", report, test_system::errno_creating_under_a_file())};
      },
      false},
     // Every file may grow only a little: the trial log fails at the first answer, the

@@ -51,6 +51,10 @@ std::string python_command();
 // one argument for the shell run_command uses.
 std::string quoted_tool_path(const std::filesystem::path& path);
 
+// The errno value the system gives for creating a file whose folder is a regular file:
+// ENOTDIR on POSIX, ENOENT on Windows (the path is not found).
+int errno_creating_under_a_file();
+
 // Catches standard error for as long as it lives: in a pipe where the system has one (so that
 // a test's limit on the size of files cannot cut what it catches), else in `file`.
 class StderrCapture {

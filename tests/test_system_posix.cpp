@@ -67,6 +67,10 @@ std::string quoted_tool_path(const std::filesystem::path& path) {
   return quoted + "'";
 }
 
+int errno_creating_under_a_file() {
+  return ENOTDIR;
+}
+
 // --- Standard error ----------------------------------------------------------------------
 
 StderrCapture::StderrCapture(std::filesystem::path file) : file_(std::move(file)) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -167,6 +168,10 @@ std::string python_command() {
 
 std::string quoted_tool_path(const std::filesystem::path& path) {
   return sh_quoted(unix_path_of(path));
+}
+
+int errno_creating_under_a_file() {
+  return ENOENT;
 }
 
 // --- Standard error ----------------------------------------------------------------------
