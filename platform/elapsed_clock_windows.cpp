@@ -3,13 +3,7 @@
 // leaves that time out, so a session with the lid closed for two hours would read minutes).
 #include "platform/elapsed_clock.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 const bool ElapsedClock::is_steady = true;
 

@@ -3,13 +3,7 @@
 // neither when started from the desktop), and a message box for what the player must hear.
 #include "platform/process.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <string>
 #include <vector>

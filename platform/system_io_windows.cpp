@@ -3,13 +3,7 @@
 // turned into the errno values the callers word their messages with.
 #include "platform/system_io.h"
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 
 #include <cerrno>
 #include <system_error>

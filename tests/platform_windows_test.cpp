@@ -3,13 +3,7 @@
 // session log's append when another program holds the file.
 #include <gtest/gtest.h>
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/windows_api.h"
 // After windows.h, which they rest on.
 #include <knownfolders.h>
 #include <shlobj.h>
