@@ -68,12 +68,7 @@ aside_line=$(grep -F "$ASIDE" "$work/stderr.txt" || true)
   fail "the line does not name the log beside the program: $aside_line"
 [ -f "$fallback" ] || fail "no row set aside at $fallback"
 [ "$(rows_of "$fallback")" = "stopped 1" ] || fail "set aside: $(rows_of "$fallback")"
-kill -0 "$game_pid" 2>/dev/null || fail "the program ended without waiting for the message box"
-xdotool windowfocus "$box"
-xdotool key Return
-status=0
-wait "$game_pid" || status=$?
-[ "$status" -ne 0 ] || fail "exit status 0 although the row could not be written beside the program"
+close_message_box_and_expect_failure "$box" "the row could not be written beside the program"
 
 # --- The folder is usable again: a start without playing moves the row back -----------------
 rm "$game_dir/session_logs"

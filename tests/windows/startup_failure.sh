@@ -17,12 +17,5 @@ screenshot windows-startup-failure
   fail "expected one line on standard error, got: $(cat "$work/stderr.txt")"
 grep -q "누벨로를 시작하지 못했습니다: .*no_such_driver" "$work/stderr.txt" ||
   fail "the line does not say what and why: $(cat "$work/stderr.txt")"
-kill -0 "$game_pid" 2>/dev/null || fail "the program ended without waiting for the message box"
-
-# The player presses the box's button (Return); only then does the program end.
-xdotool windowfocus "$window"
-xdotool key Return
-status=0
-wait "$game_pid" || status=$?
-[ "$status" -ne 0 ] || fail "exit status 0 although the game could not start"
+close_message_box_and_expect_failure "$window" "the game could not start"
 echo "Windows startup failure: 1 passed, 0 failed"

@@ -60,3 +60,15 @@ close_game() {
   wait "$game_pid" || status=$?
   [ "$status" -eq 0 ] || fail "the program ended with status $status: $(cat "$work/stderr.txt")"
 }
+
+# The program waits on its message box (window BOX) until the player presses the box's button
+# (Return), and only then ends, with a non-zero status since `why`.
+close_message_box_and_expect_failure() {
+  local box=$1 why=$2
+  kill -0 "$game_pid" 2>/dev/null || fail "the program ended without waiting for the message box"
+  xdotool windowfocus "$box"
+  xdotool key Return
+  local status=0
+  wait "$game_pid" || status=$?
+  [ "$status" -ne 0 ] || fail "exit status 0 although $why"
+}
