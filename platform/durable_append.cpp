@@ -1,5 +1,5 @@
-// The durable append, the directory creation and the local clock, written once over the
-// system's own calls (platform/system_io.h).
+// The durable append, the directory creation, the local clock and reading a file through,
+// written once over the system's own calls (platform/system_io.h).
 #include "platform/durable_append.h"
 
 #include <cerrno>
@@ -10,6 +10,9 @@
 #include "platform/utf8_path.h"
 
 namespace {
+
+// How much one read takes: years of daily play's logs in a few reads.
+constexpr std::size_t READ_PIECE_BYTES = 1 << 20;
 
 // What must go before an append so that it starts on a line of its own: nothing after a line
 // feed (or in an empty file), the missing LF after a lone CR, else a whole CR LF. A file whose
@@ -102,6 +105,23 @@ std::optional<std::string> replace_file_durably(const std::filesystem::path& fil
   }
   // The new name is durable once the folder is synced; the text is in place either way.
   system_io::sync_new_name(file);
+  return std::nullopt;
+}
+
+std::optional<std::string> read_in_pieces(const std::filesystem::path& file,
+                                          const std::function<void(std::string_view)>& take) {
+  const system_io::OpenResult opened = system_io::open_for_read(file);
+  if (opened.error != 0) return describe("cannot read", file, opened.error);
+  std::string buffer(READ_PIECE_BYTES, '\0');
+  int error = 0;
+  for (;;) {
+    const std::optional<std::size_t> got =
+        system_io::read_some(opened.file, buffer.data(), buffer.size(), error);
+    if (!got || *got == 0) break;
+    take(std::string_view(buffer.data(), *got));
+  }
+  system_io::close_file(opened.file);
+  if (error != 0) return describe("cannot read", file, error);
   return std::nullopt;
 }
 

@@ -1,12 +1,13 @@
 // The operating-system services the logs rest on: creating a directory tree, appending a
 // text to a file in one write that is synced to disk before the call returns or leaves the
 // file as it was, and replacing a file whole so that it is either all old or all new; also
-// the local wall clock.
+// the local wall clock; and reading a file through, piece by piece.
 // Failures come back as one line of text ("cannot write <path>: <reason>"), never thrown.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,13 @@ std::optional<std::string> append_durably(const std::filesystem::path& file,
 // the temporary file is removed. Gives nullopt on success, else "cannot write <file>: <reason>".
 std::optional<std::string> replace_file_durably(const std::filesystem::path& file,
                                                 std::string_view text);
+
+// Reads `file` from its start to its end, handing each piece to `take` in order. Gives
+// nullopt once the end is reached, else "cannot read <file>: <reason>" (`take` may have had
+// the pieces before the failure). The file may grow meanwhile; what is read is what was
+// there when each piece was read.
+std::optional<std::string> read_in_pieces(const std::filesystem::path& file,
+                                          const std::function<void(std::string_view)>& take);
 
 // Creates `dir` and every missing parent; an existing directory (or an empty path, the
 // working directory) is fine. Gives nullopt on success, else "cannot create <dir>: <reason>",

@@ -1,5 +1,5 @@
 // The system's own calls under the durable append and the local clock: opening a file for
-// appending (made new or kept), reading its last byte, writing, syncing, taking a failed
+// appending (made new or kept) or for reading, reading it, writing, syncing, taking a failed
 // write back, and turning a moment into local calendar time. One implementation per system
 // (*_posix, *_windows); each call reports failure as an errno value, so every system words its
 // reasons alike.
@@ -29,6 +29,12 @@ struct OpenResult {
 // refuses with EACCES.
 OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new,
                            bool readable = false);
+// Opens `path` for reading from its start. Others may read, append to or replace the file
+// meanwhile.
+OpenResult open_for_read(const std::filesystem::path& path);
+// Reads up to `size` bytes into `buffer`, going on from where the last read ended: how many
+// were read (0 at the end of the file), or absent with the errno value in `error`.
+std::optional<std::size_t> read_some(FileHandle file, char* buffer, std::size_t size, int& error);
 // Reads the byte at `offset` of a file opened `readable`, leaving where writes go unchanged;
 // false when it cannot be read.
 bool read_byte_at(FileHandle file, long long offset, char& byte);

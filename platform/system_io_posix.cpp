@@ -34,6 +34,23 @@ OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, 
   return {fd, 0};
 }
 
+OpenResult open_for_read(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {NO_FILE, errno};
+  return {fd, 0};
+}
+
+std::optional<std::size_t> read_some(FileHandle file, char* buffer, std::size_t size, int& error) {
+  for (;;) {
+    const ssize_t got = ::read(fd_of(file), buffer, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) {
+      error = errno;
+      return std::nullopt;
+    }
+  }
+}
+
 bool read_byte_at(FileHandle file, long long offset, char& byte) {
   return ::pread(fd_of(file), &byte, 1, static_cast<off_t>(offset)) == 1;
 }

@@ -58,8 +58,8 @@ int last_error() {
   return errno_from(GetLastError());
 }
 
-// The largest piece handed to one WriteFile call, whose count is 32 bits wide.
-constexpr std::size_t MAX_WRITE = 1u << 30;
+// The largest piece handed to one ReadFile or WriteFile call, whose count is 32 bits wide.
+constexpr std::size_t MAX_PIECE = 1u << 30;
 
 }  // namespace
 
@@ -81,6 +81,31 @@ OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, 
   return {reinterpret_cast<FileHandle>(file), 0};
 }
 
+OpenResult open_for_read(const std::filesystem::path& path) {
+  // Sharing write and delete: the game may append to the log, or replace a file, while it
+  // is read here.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const int error = last_error();
+    std::error_code ignored;
+    if (error == EACCES && std::filesystem::is_directory(path, ignored)) return {NO_FILE, EISDIR};
+    return {NO_FILE, error};
+  }
+  return {reinterpret_cast<FileHandle>(file), 0};
+}
+
+std::optional<std::size_t> read_some(FileHandle file, char* buffer, std::size_t size, int& error) {
+  const DWORD piece = static_cast<DWORD>(size < MAX_PIECE ? size : MAX_PIECE);
+  DWORD read = 0;
+  if (!ReadFile(handle_of(file), buffer, piece, &read, nullptr)) {
+    error = last_error();
+    return std::nullopt;
+  }
+  return read;
+}
+
 bool read_byte_at(FileHandle file, long long offset, char& byte) {
   // A read at an offset given with the call; writes still go to the end, since the handle
   // has append access only.
@@ -93,7 +118,7 @@ bool read_byte_at(FileHandle file, long long offset, char& byte) {
 
 int write_all(FileHandle file, std::string_view data) {
   while (!data.empty()) {
-    const DWORD piece = static_cast<DWORD>(data.size() < MAX_WRITE ? data.size() : MAX_WRITE);
+    const DWORD piece = static_cast<DWORD>(data.size() < MAX_PIECE ? data.size() : MAX_PIECE);
     DWORD written = 0;
     if (!WriteFile(handle_of(file), data.data(), piece, &written, nullptr)) return last_error();
     if (written == 0) return EIO;  // no progress and no reason: do not spin

@@ -2,10 +2,6 @@
 // fallback file that holds them between runs when the log cannot take them.
 #include "shared/csv_log_file.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <utility>
 
 #include "platform/durable_append.h"
@@ -39,20 +35,6 @@ namespace fs = std::filesystem;
 
 LogStatus failed(std::string message) {
   return LogStatus{false, std::move(message)};
-}
-
-// The whole of a file, or absent with errno set.
-std::optional<std::string> read_whole(const fs::path& file) {
-  errno = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return text;
-}
-
-std::string reason_of(int error) {
-  return std::strerror(error != 0 ? error : EIO);
 }
 
 }  // namespace
@@ -121,13 +103,16 @@ LogStatus CsvLogFile::take_back_set_aside(const fs::path& fallback_dir) {
     if (error) return failed("cannot read " + path_to_utf8(*fallback) + ": " + error.message());
     return {};
   }
-  std::optional<std::string> text = read_whole(*fallback);
-  if (!text) return failed("cannot read " + path_to_utf8(*fallback) + ": " + reason_of(errno));
-  if (text->compare(0, header_.size(), header_) != 0) {
+  std::string text;
+  if (std::optional<std::string> problem =
+          read_in_pieces(*fallback, [&](std::string_view piece) { text.append(piece); })) {
+    return failed(std::move(*problem));
+  }
+  if (text.compare(0, header_.size(), header_) != 0) {
     return failed("cannot move back " + path_to_utf8(*fallback) +
                   ": its first line is not the header of " + path_to_utf8(path_.filename()));
   }
-  std::string rows = text->substr(header_.size());
+  std::string rows = text.substr(header_.size());
   if (rows.empty()) {
     fs::remove(*fallback, error);
     return {};

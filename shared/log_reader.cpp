@@ -6,9 +6,9 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <fstream>
 #include <system_error>
 
+#include "platform/durable_append.h"
 #include "platform/utf8_path.h"
 #include "shared/shared_session_logger.h"
 #include "shared/trial_log.h"
@@ -23,7 +23,6 @@ constexpr std::array<bool, 256> FIELD_STOPS = [] {
   for (const unsigned char c : {',', '"', '\r', '\n'}) stops[c] = true;
   return stops;
 }();
-constexpr std::size_t READ_CHUNK_BYTES = 1 << 20;
 
 template <typename Number>
 std::optional<Number> parse_integer(std::string_view text) {
@@ -51,20 +50,15 @@ LogReadResult feed_file(const std::filesystem::path& file, CsvRecordSplitter& sp
     result.problem = "cannot read " + path_to_utf8(file) + ": not a regular file";
     return result;
   }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    result.problem = "cannot read " + path_to_utf8(file);
-    return result;
+  bool read_any = false;
+  if (std::optional<std::string> problem = read_in_pieces(file, [&](std::string_view piece) {
+        read_any = true;
+        splitter.feed(piece);
+      })) {
+    result.problem = std::move(*problem);
   }
-  result.found = true;
-  std::string buffer(READ_CHUNK_BYTES, '\0');
-  while (in) {
-    in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    const std::streamsize got = in.gcount();
-    if (got <= 0) break;
-    splitter.feed(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
-  }
-  if (in.bad()) result.problem = "cannot read all of " + path_to_utf8(file);
+  // A file that could not be read through still gives the rows before the failure.
+  result.found = read_any || result.problem.empty();
   splitter.finish();
   return result;
 }

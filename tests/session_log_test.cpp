@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -806,6 +807,103 @@ TEST(SessionLogAppend, ExistingDirectoryIsNoErrorForCreation) {
   EXPECT_EQ(create_directories_reporting(scratch.path() / "a" / "b"), std::nullopt);
   EXPECT_TRUE(fs::is_directory(scratch.path() / "a" / "b"));
   EXPECT_EQ(create_directories_reporting(scratch.path() / "a" / "b"), std::nullopt);
+}
+
+// ---- Reading a log back --------------------------------------------------------------------
+
+// The pieces `read_in_pieces` hands over, and what it said.
+struct ReadBack {
+  std::vector<std::string> pieces;
+  std::optional<std::string> problem;
+  std::string whole() const {
+    std::string text;
+    for (const std::string& piece : pieces) text += piece;
+    return text;
+  }
+};
+
+ReadBack read_back(const fs::path& file) {
+  ReadBack back;
+  back.problem = read_in_pieces(file, [&](std::string_view piece) { back.pieces.emplace_back(piece); });
+  return back;
+}
+
+TEST(LogReadBack, FileOfSeveralPiecesArrivesWholeInOrderWithEveryByte) {
+  test_support::ScratchDir scratch;
+  const fs::path file = scratch.path() / "기록 파일.csv";
+  // Every byte value, line ends of both kinds and NULs, over two and a half megabytes.
+  std::string text;
+  for (std::size_t i = 0; text.size() < 2'500'007; ++i) {
+    text += static_cast<char>(i % 256);
+    if (i % 97 == 0) text += "\r\n";
+    if (i % 89 == 0) text += '\n';
+  }
+  write_bytes(file, text);
+
+  const ReadBack back = read_back(file);
+  EXPECT_EQ(back.problem, std::nullopt);
+  EXPECT_GT(back.pieces.size(), 1u) << "the file is longer than one piece";
+  EXPECT_EQ(back.whole(), text);
+}
+
+TEST(LogReadBack, EmptyFileGivesNothingAndNoProblem) {
+  test_support::ScratchDir scratch;
+  write_bytes(scratch.path() / "empty.csv", "");
+  const ReadBack back = read_back(scratch.path() / "empty.csv");
+  EXPECT_EQ(back.problem, std::nullopt);
+  EXPECT_TRUE(back.pieces.empty());
+}
+
+TEST(LogReadBack, WhatCannotBeReadIsSaidWithItsReason) {
+  test_support::ScratchDir scratch;
+  fs::create_directory(scratch.path() / "a folder");
+  const struct {
+    const char* name;
+    fs::path file;
+    int error;
+  } cases[] = {
+      {"missing file", scratch.path() / "missing.csv", ENOENT},
+      {"missing folder", scratch.path() / "missing" / "log.csv", ENOENT},
+      {"a folder in the file's place", scratch.path() / "a folder", EISDIR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadBack back = read_back(c.file);
+    EXPECT_EQ(back.problem, "cannot read " + path_to_utf8(c.file) + ": " + std::strerror(c.error));
+    EXPECT_TRUE(back.pieces.empty());
+  }
+}
+
+// The game appends a row, or replaces a file, while a progress screen reads it: neither waits
+// for the reader, and the reader gets the file as it was when each piece was read.
+TEST(LogReadBack, FileBeingReadCanBeAppendedToAndReplaced) {
+  test_support::ScratchDir scratch;
+  const fs::path log = scratch.path() / "log.csv";
+  const fs::path report = scratch.path() / "report.html";
+  ASSERT_EQ(append_durably(log, "H\r\n", "one\r\n"), std::nullopt);
+  ASSERT_EQ(replace_file_durably(report, "<p>old</p>"), std::nullopt);
+
+  // What the writer said, once it had written during the read.
+  std::optional<std::optional<std::string>> appended;
+  const std::optional<std::string> log_problem = read_in_pieces(log, [&](std::string_view) {
+    if (!appended) appended = append_durably(log, "H\r\n", "two\r\n");
+  });
+  EXPECT_EQ(log_problem, std::nullopt);
+  ASSERT_TRUE(appended.has_value());
+  EXPECT_EQ(*appended, std::nullopt) << "the append waits for no reader";
+  EXPECT_EQ(read_bytes(log), "H\r\none\r\ntwo\r\n");
+
+  std::optional<std::optional<std::string>> replaced;
+  std::string read_report;
+  const std::optional<std::string> report_problem = read_in_pieces(report, [&](std::string_view piece) {
+    read_report += piece;
+    if (!replaced) replaced = replace_file_durably(report, "<p>new</p>");
+  });
+  EXPECT_EQ(report_problem, std::nullopt);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_EQ(*replaced, std::nullopt) << "the replace waits for no reader";
+  EXPECT_EQ(read_report, "<p>old</p>");
+  EXPECT_EQ(read_bytes(report), "<p>new</p>");
 }
 
 }  // namespace
