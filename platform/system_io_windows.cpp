@@ -58,6 +58,16 @@ int last_error() {
   return errno_from(GetLastError());
 }
 
+// What opening `path` came to, given CreateFileW's handle.
+OpenResult opened(HANDLE file, const std::filesystem::path& path) {
+  if (file != INVALID_HANDLE_VALUE) return {reinterpret_cast<FileHandle>(file), 0};
+  const int error = last_error();
+  // Windows refuses a directory as "access denied"; say what stands in the way.
+  std::error_code ignored;
+  if (error == EACCES && std::filesystem::is_directory(path, ignored)) return {NO_FILE, EISDIR};
+  return {NO_FILE, error};
+}
+
 // The largest piece handed to one ReadFile or WriteFile call, whose count is 32 bits wide.
 constexpr std::size_t MAX_PIECE = 1u << 30;
 
@@ -71,14 +81,7 @@ OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, 
   const HANDLE file =
       CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                   must_be_new ? CREATE_NEW : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const int error = last_error();
-    // Windows refuses a directory as "access denied"; say what stands in the way.
-    std::error_code ignored;
-    if (error == EACCES && std::filesystem::is_directory(path, ignored)) return {NO_FILE, EISDIR};
-    return {NO_FILE, error};
-  }
-  return {reinterpret_cast<FileHandle>(file), 0};
+  return opened(file, path);
 }
 
 OpenResult open_for_read(const std::filesystem::path& path) {
@@ -87,13 +90,7 @@ OpenResult open_for_read(const std::filesystem::path& path) {
   const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    const int error = last_error();
-    std::error_code ignored;
-    if (error == EACCES && std::filesystem::is_directory(path, ignored)) return {NO_FILE, EISDIR};
-    return {NO_FILE, error};
-  }
-  return {reinterpret_cast<FileHandle>(file), 0};
+  return opened(file, path);
 }
 
 std::optional<std::size_t> read_some(FileHandle file, char* buffer, std::size_t size, int& error) {
