@@ -29,7 +29,7 @@ struct OpenResult {
 // refuses with EACCES.
 OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new,
                            bool readable = false);
-// Opens `path` for reading from its start. Others may read, append to or replace the file
+// Opens `path` for reading from its start. Others may read the file and append to it
 // meanwhile.
 OpenResult open_for_read(const std::filesystem::path& path);
 // Reads up to `size` bytes into `buffer`, going on from where the last read ended: how many

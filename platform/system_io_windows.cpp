@@ -85,11 +85,9 @@ OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, 
 }
 
 OpenResult open_for_read(const std::filesystem::path& path) {
-  // Sharing write and delete: the game may append to the log, or replace a file, while it
-  // is read here.
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Sharing write: the game (another copy of it, say) may append to a log while it is read.
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   return opened(file, path);
 }
 

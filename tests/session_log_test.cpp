@@ -874,36 +874,25 @@ TEST(LogReadBack, WhatCannotBeReadIsSaidWithItsReason) {
   }
 }
 
-// The game appends a row, or replaces a file, while a progress screen reads it: neither waits
-// for the reader, and the reader gets the file as it was when each piece was read.
-TEST(LogReadBack, FileBeingReadCanBeAppendedToAndReplaced) {
+// A row appended while the log is being read (by another copy of the game, say) does not
+// wait for the reader, and the reader reads on to the end the file has by then.
+TEST(LogReadBack, LogBeingReadCanBeAppendedTo) {
   test_support::ScratchDir scratch;
   const fs::path log = scratch.path() / "log.csv";
-  const fs::path report = scratch.path() / "report.html";
   ASSERT_EQ(append_durably(log, "H\r\n", "one\r\n"), std::nullopt);
-  ASSERT_EQ(replace_file_durably(report, "<p>old</p>"), std::nullopt);
 
   // What the writer said, once it had written during the read.
   std::optional<std::optional<std::string>> appended;
-  const std::optional<std::string> log_problem = read_in_pieces(log, [&](std::string_view) {
+  std::string read;
+  const std::optional<std::string> problem = read_in_pieces(log, [&](std::string_view piece) {
+    read += piece;
     if (!appended) appended = append_durably(log, "H\r\n", "two\r\n");
   });
-  EXPECT_EQ(log_problem, std::nullopt);
+  EXPECT_EQ(problem, std::nullopt);
   ASSERT_TRUE(appended.has_value());
   EXPECT_EQ(*appended, std::nullopt) << "the append waits for no reader";
-  EXPECT_EQ(read_bytes(log), "H\r\none\r\ntwo\r\n");
-
-  std::optional<std::optional<std::string>> replaced;
-  std::string read_report;
-  const std::optional<std::string> report_problem = read_in_pieces(report, [&](std::string_view piece) {
-    read_report += piece;
-    if (!replaced) replaced = replace_file_durably(report, "<p>new</p>");
-  });
-  EXPECT_EQ(report_problem, std::nullopt);
-  ASSERT_TRUE(replaced.has_value());
-  EXPECT_EQ(*replaced, std::nullopt) << "the replace waits for no reader";
-  EXPECT_EQ(read_report, "<p>old</p>");
-  EXPECT_EQ(read_bytes(report), "<p>new</p>");
+  EXPECT_EQ(read, "H\r\none\r\ntwo\r\n");
+  EXPECT_EQ(read_bytes(log), read);
 }
 
 }  // namespace
