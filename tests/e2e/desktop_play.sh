@@ -9,12 +9,10 @@ program=$1
 close_tool=$2
 source "$(dirname "$0")/game_window.sh"
 
-# Presses the answer at row INDEX (0 to 3) with the mouse; the answers of a 1440 x 900
-# screen stand at x 160..1280, y 328 + 139 * index, 115 high.
+# Presses the answer at row INDEX (0 to 3) with the mouse.
 click_answer() {
-  local x y
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove --sync $((X + 720)) $((Y + 328 + 139 * $1 + 57)) click 1
+  pointer_on_answer "$1"
+  xdotool click 1
 }
 
 feedback_pause() { sleep 4; }

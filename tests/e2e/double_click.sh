@@ -11,12 +11,6 @@ close_tool=$2
 window_wait=300
 source "$(dirname "$0")/game_window.sh"
 
-# Puts the pointer on the answer at row INDEX (0 to 3) of a 1440 x 900 question screen.
-point_at_answer() {
-  local x y
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  xdotool mousemove --sync $((X + 720)) $((Y + 328 + 139 * $1 + 57))
-}
 double_click() { xdotool click --repeat 2 --delay 120 1; }
 feedback_pause() { sleep 4; }
 
@@ -32,7 +26,7 @@ PY
 
 # --- A double-click on the start screen ------------------------------------------------------
 start_game
-point_at_answer 2
+pointer_on_answer 2
 double_click
 sleep 1
 [ -n "${NUBELLO_SCREENSHOT_DIR:-}" ] && import -window root "$NUBELLO_SCREENSHOT_DIR/double_click_start.png"
@@ -41,7 +35,7 @@ close_game
 
 # --- The same place clicked once after the question is up answers it ------------------------
 start_game
-point_at_answer 2
+pointer_on_answer 2
 double_click
 sleep 1
 xdotool click 1
@@ -57,7 +51,7 @@ for _ in 1 2 3 4; do
   xdotool key Return
   feedback_pause
 done
-point_at_answer 2
+pointer_on_answer 2
 [ -n "${NUBELLO_SCREENSHOT_DIR:-}" ] && import -window root "$NUBELLO_SCREENSHOT_DIR/double_click_level_score.png"
 double_click
 sleep 1

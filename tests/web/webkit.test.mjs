@@ -16,7 +16,9 @@ function miniBrowser() {
 
 // An X server on a display nobody uses; resolves to its name and a function that stops it.
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+  // -noreset: the server keeps its state when its last client leaves, as a desktop's does.
+  const xvfb = spawn('Xvfb',
+    ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp', '-noreset'],
     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
   const display = await new Promise((resolve, reject) => {
     xvfb.stdio[3].once('data', (data) => resolve(`:${String(data).trim()}`));
