@@ -53,14 +53,27 @@ std::string set_aside_line(const SetAsideReport& report) {
   return {};
 }
 
-std::vector<std::string> close_logs(ChoiceGame& game,
-                                    const std::optional<std::filesystem::path>& fallback_dir) {
-  std::vector<std::string> lines;
+ClosingReport close_logs(ChoiceGame& game,
+                         const std::optional<std::filesystem::path>& fallback_dir) {
+  ClosingReport closing;
   for (CsvLogFile* log : game.log_files()) {
-    std::string line = set_aside_line(log->set_aside_pending(fallback_dir));
-    if (!line.empty()) lines.push_back(std::move(line));
+    const SetAsideReport report = log->set_aside_pending(fallback_dir);
+    std::string line = set_aside_line(report);
+    if (line.empty()) continue;
+    closing.lines.push_back(std::move(line));
+    if (report.outcome == SetAsideReport::Outcome::lost) closing.lost = true;
   }
-  return lines;
+  return closing;
+}
+
+std::string closing_summary(const ClosingReport& report) {
+  if (report.lines.empty()) return {};
+  if (report.lost) {
+    return "이번 게임 기록을 저장하지 못했습니다. 게임 폴더에도 이 컴퓨터의 사용자 폴더에도 "
+           "쓸 수 없었습니다. 아래 내용을 도와주시는 분께 보여 주세요.";
+  }
+  return "이번 게임 기록은 잃지 않았습니다. 게임 폴더에 쓸 수 없어 이 컴퓨터의 사용자 폴더에 "
+         "따로 보관했고, 게임 폴더에 쓸 수 있게 되면 다음에 게임을 켤 때 그곳으로 옮깁니다.";
 }
 
 int run_desktop() {
@@ -82,15 +95,17 @@ int run_desktop() {
     report_to_player(GAME_TITLE, {startup_failure_text(failure.what())});
     status = 1;
   }
-  std::vector<std::string> unwritten;
+  ClosingReport unwritten;
   if (game) {
     game->_finish_session("stopped");
     unwritten = close_logs(*game, fallback_dir);
     game.reset();  // its fonts and window go while the libraries are still up
   }
-  // Said once the window is gone, so that nothing stands in front of a message box.
-  if (!unwritten.empty()) {
-    report_to_player(GAME_TITLE, unwritten);
+  // Said once the window is gone, so that nothing stands in front of a message box. Rows
+  // kept in the per-user folder are a warning: nothing of the player's was lost.
+  if (!unwritten.lines.empty()) {
+    report_to_player(GAME_TITLE, unwritten.lines, closing_summary(unwritten),
+                     unwritten.lost ? ReportGravity::failure : ReportGravity::warning);
     status = 1;
   }
   while (TTF_WasInit() > 0) TTF_Quit();

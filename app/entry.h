@@ -28,11 +28,22 @@ std::string startup_failure_text(std::string_view reason);
 // the game failed or a log's rows could not be written beside the program.
 int run_desktop();
 
+// What the closing steps say of the logs: one line for each log whose rows did not reach it
+// (saying where they are, or that they are lost), none when all is written; `lost` when any
+// log's rows are lost rather than set aside.
+struct ClosingReport {
+  std::vector<std::string> lines;
+  bool lost = false;
+};
+
 // The closing steps' part for the logs: every log of `game` writes the rows still waiting,
-// or sets them aside in `fallback_dir`. Gives one line for each log whose rows did not
-// reach it (saying where they are, or that they are lost); none when all is written.
-std::vector<std::string> close_logs(ChoiceGame& game,
-                                    const std::optional<std::filesystem::path>& fallback_dir);
+// or sets them aside in `fallback_dir`.
+ClosingReport close_logs(ChoiceGame& game,
+                         const std::optional<std::filesystem::path>& fallback_dir);
+// The sentence above the lines of `report` in a message box, in plain words for the player:
+// that nothing was lost and where the record went, or that this game's record is lost.
+// Empty when there are no lines.
+std::string closing_summary(const ClosingReport& report);
 // The line for one log's report, in words a family member can act on; empty when every row
 // is in the log.
 std::string set_aside_line(const SetAsideReport& report);

@@ -12,7 +12,8 @@ void write_standard_output(std::string_view text) {
   std::fflush(stdout);
 }
 
-void report_to_player(std::string_view, const std::vector<std::string>& lines) {
+void report_to_player(std::string_view, const std::vector<std::string>& lines, std::string_view,
+                      ReportGravity) {
   for (const std::string& line : lines) {
     const std::string text = line + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);

@@ -60,14 +60,10 @@ void write_standard_output(std::string_view text) {
   write_to(STD_OUTPUT_HANDLE, text);
 }
 
-void report_to_player(std::string_view caption, const std::vector<std::string>& lines) {
-  std::string box;
-  for (const std::string& line : lines) {
-    write_to(STD_ERROR_HANDLE, line + "\n");
-    // A blank line between two reports, so each stands apart in the box.
-    if (!box.empty()) box += "\n\n";
-    box += line;
-  }
-  MessageBoxW(nullptr, wide_from_utf8(box).c_str(), wide_from_utf8(caption).c_str(),
-              MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+void report_to_player(std::string_view caption, const std::vector<std::string>& lines,
+                      std::string_view summary, ReportGravity gravity) {
+  for (const std::string& line : lines) write_to(STD_ERROR_HANDLE, line + "\n");
+  const UINT icon = gravity == ReportGravity::warning ? MB_ICONWARNING : MB_ICONERROR;
+  MessageBoxW(nullptr, wide_from_utf8(message_box_text(summary, lines)).c_str(),
+              wide_from_utf8(caption).c_str(), MB_OK | icon | MB_SETFOREGROUND);
 }

@@ -9,6 +9,7 @@
 #include "app/entry.h"
 #include "app/game.h"
 #include "app/settings.h"
+#include "platform/process.h"
 #include "platform/utf8_path.h"
 #include "tests/engine_fixtures.h"
 #include "tests/test_support.h"
@@ -96,8 +97,12 @@ TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSa
     play_one_answer(*game);
     play_one_answer(*game);
     game->_finish_session("stopped");
-    const std::vector<std::string> lines = close_logs(*game, fallback_dir());
+    const ClosingReport closing = close_logs(*game, fallback_dir());
+    const std::vector<std::string>& lines = closing.lines;
     ASSERT_EQ(lines.size(), 2u) << "one line for each log";
+    EXPECT_FALSE(closing.lost) << "every row is in the per-user folder";
+    EXPECT_NE(closing_summary(closing).find("잃지 않았습니다"), std::string::npos)
+        << closing_summary(closing);
     const fs::path log_files[] = {log_dir() / fallback_file().filename(),
                                   log_dir() / trial_fallback_file().filename()};
     for (std::size_t i = 0; i < 2; ++i) {
@@ -128,7 +133,7 @@ TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSa
     auto game = engine_fixtures::make_game(log_dir());
     game->take_back_set_aside_rows(fallback_dir());
     play_one_answer(*game);
-    EXPECT_EQ(close_logs(*game, fallback_dir()).size(), 2u);
+    EXPECT_EQ(close_logs(*game, fallback_dir()).lines.size(), 2u);
     EXPECT_EQ(engine_fixtures::read_csv(fallback_file()).size(), 4u);
     EXPECT_EQ(engine_fixtures::read_csv(trial_fallback_file()).size(), 4u);
   }
@@ -143,7 +148,7 @@ TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSa
   EXPECT_FALSE(fs::exists(fallback_file()));
   EXPECT_FALSE(fs::exists(trial_fallback_file()));
   play_one_answer(*game);
-  EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
+  EXPECT_TRUE(close_logs(*game, fallback_dir()).lines.empty());
   const auto rows = engine_fixtures::read_csv(game->session_logger.log_file());
   EXPECT_EQ(rows.size(), 5u) << "the three rows set aside, once, then the new one";
   const auto trials = engine_fixtures::read_csv(game->trial_logger.log_file(log_dir()));
@@ -156,21 +161,30 @@ TEST_F(AppEntryClosingSteps, RowsNeitherFolderTakesAreReportedLost) {
   std::ofstream(scratch.path() / "home") << "in the way too";
   auto game = engine_fixtures::make_game(log_dir());
   play_one_answer(*game);
-  const std::vector<std::string> lines = close_logs(*game, fallback_dir());
+  const ClosingReport closing = close_logs(*game, fallback_dir());
+  const std::vector<std::string>& lines = closing.lines;
   ASSERT_EQ(lines.size(), 2u) << "one line for each log";
+  EXPECT_TRUE(closing.lost);
+  EXPECT_NE(closing_summary(closing).find("저장하지 못했습니다"), std::string::npos)
+      << closing_summary(closing);
   const fs::path fallback_files[] = {fallback_file(), trial_fallback_file()};
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_NE(lines[i].find("잃었습니다"), std::string::npos) << lines[i];
     EXPECT_NE(lines[i].find(fallback_files[i].string()), std::string::npos) << lines[i];
   }
-  EXPECT_EQ(close_logs(*game, std::nullopt).size(), 2u) << "without a per-user folder as well";
+  const ClosingReport without_fallback = close_logs(*game, std::nullopt);
+  EXPECT_EQ(without_fallback.lines.size(), 2u) << "without a per-user folder as well";
+  EXPECT_TRUE(without_fallback.lost);
 }
 
 TEST_F(AppEntryClosingSteps, AWrittenLogSaysNothingAndSetsNothingAside) {
   auto game = engine_fixtures::make_game(log_dir());
-  EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
+  EXPECT_TRUE(close_logs(*game, fallback_dir()).lines.empty());
   play_one_answer(*game);
-  EXPECT_TRUE(close_logs(*game, fallback_dir()).empty());
+  const ClosingReport closing = close_logs(*game, fallback_dir());
+  EXPECT_TRUE(closing.lines.empty());
+  EXPECT_FALSE(closing.lost);
+  EXPECT_EQ(closing_summary(closing), "");
   EXPECT_FALSE(fs::exists(fallback_dir()));
   EXPECT_EQ(engine_fixtures::read_csv(game->session_logger.log_file()).size(), 2u);
   EXPECT_EQ(engine_fixtures::read_csv(game->trial_logger.log_file(log_dir())).size(), 2u);
@@ -208,5 +222,24 @@ TEST(AppEntryClosingLine, NamesKoreanFoldersInUtf8) {
     EXPECT_NE(line.find(path_to_utf8(log_file)), std::string::npos) << line;
     EXPECT_NE(line.find(path_to_utf8(fallback)), std::string::npos) << line;
     EXPECT_NE(line.find("누벨로 게임"), std::string::npos) << line;
+  }
+}
+
+// A message box puts the sentence for the player first and the lines for a helper under a
+// heading; a report without a sentence is its lines alone, as on standard error.
+TEST(AppEntryClosingLine, MessageBoxPutsTheSummaryAboveTheDetails) {
+  const std::string heading(REPORT_DETAILS_HEADING);
+  const struct {
+    std::string summary;
+    std::vector<std::string> lines;
+    std::string box;
+  } cases[] = {
+      {"", {"한 줄"}, "한 줄"},
+      {"", {"첫 줄", "둘째 줄"}, "첫 줄\n\n둘째 줄"},
+      {"요약", {"첫 줄", "둘째 줄"}, "요약\n\n" + heading + "\n\n첫 줄\n\n둘째 줄"},
+      {"요약", {}, "요약"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(message_box_text(c.summary, c.lines), c.box) << c.summary;
   }
 }
