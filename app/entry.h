@@ -41,7 +41,8 @@ struct ClosingReport {
 ClosingReport close_logs(ChoiceGame& game,
                          const std::optional<std::filesystem::path>& fallback_dir);
 // The sentence above the lines of `report` in a message box, in plain words for the player:
-// that nothing was lost and where the record went, or that this game's record is lost.
+// that nothing was lost, where the record went and that the box may simply be closed; or
+// that this game's record is lost and the lines are for whoever helps.
 // Empty when there are no lines.
 std::string closing_summary(const ClosingReport& report);
 // The line for one log's report, in words a family member can act on; empty when every row
