@@ -13,9 +13,9 @@
 #include "content/language.h"
 #include "content/levels.h"
 #include "platform/durable_append.h"
-#include "shared/progress_report.h"
+#include "record/progress_report.h"
 #include "shared/shared_session_logger.h"
-#include "shared/trial_log.h"
+#include "record/trial_log.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "platform/platform_utils.h"
 #include "platform/utf8_path.h"
 #include "shared/keyboard_nav.h"
-#include "shared/progress_report.h"
+#include "record/progress_report.h"
 #include "shared/raster.h"
 #include "shared/senior_helpers.h"
 

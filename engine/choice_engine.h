@@ -25,9 +25,9 @@
 #include "platform/screen.h"
 #include "platform/sdl_handles.h"
 #include "shared/choice_content.h"
-#include "shared/play_history.h"
+#include "record/play_history.h"
 #include "shared/shared_session_logger.h"
-#include "shared/trial_log.h"
+#include "record/trial_log.h"
 #include "ui/progress_screen.h"
 #include "ui/ui.h"
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The Content-Security-Policy source for the caregiver's report's one <style> block.
 
-The report's whole style sheet is the raw string R"css(...)css" in shared/progress_report.cpp;
+The report's whole style sheet is the raw string R"css(...)css" in record/progress_report.cpp;
 a page that shows the report under a policy allows that block by its SHA-256 hash.
 
   report_style_hash.py SOURCE            prints 'sha256-<base64>'

@@ -2,7 +2,7 @@
 // taken, every other row is skipped and counted (wrong field counts, values of the wrong
 // form, torn last lines, runaway quotes), hand-edited files still read, a file of 300,000
 // rows reads whole, and no file is ever changed by reading it.
-#include "shared/log_reader.h"
+#include "record/log_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "shared/shared_session_logger.h"
-#include "shared/trial_log.h"
+#include "record/trial_log.h"
 #include "tests/test_system.h"
 #include "tests/test_support.h"
 

@@ -3,7 +3,7 @@
 // the months), its escaping of whatever the files hold, and its being one self-contained page
 // (well formed for an HTML parser, one style block whose text the build can hash, no script,
 // no outside resource).
-#include "shared/progress_report.h"
+#include "record/progress_report.h"
 
 #include <gtest/gtest.h>
 
@@ -219,7 +219,7 @@ print("ok")
             "ok\n");
 
   // The build finds the very same style sheet in the source, to hash it for the page's policy.
-  const fs::path source = fs::path(NUBELLO_SOURCE_DIR) / "shared" / "progress_report.cpp";
+  const fs::path source = fs::path(NUBELLO_SOURCE_DIR) / "record" / "progress_report.cpp";
   const std::string command =
       test_system::python_command() + " " +
       test_system::quoted_tool_path(fs::path(NUBELLO_SOURCE_DIR) / "scripts" / "report_style_hash.py") +

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/game.h"
-#include "shared/play_history.h"
+#include "record/play_history.h"
 
 namespace record_fixture {
 

@@ -12,7 +12,7 @@
 #include <functional>
 #include <sstream>
 
-#include "shared/trial_log.h"
+#include "record/trial_log.h"
 #include "tests/engine_fixtures.h"
 #include "tests/test_system.h"
 

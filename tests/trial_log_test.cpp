@@ -4,7 +4,7 @@
 // times from the first frame that showed the answers, on an injected clock; an answer after a
 // torn last line; the same columns from a game of the family with its own kinds; and the
 // progress screen read from the logs.
-#include "shared/trial_log.h"
+#include "record/trial_log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "app/game.h"
 #include "content/levels.h"
-#include "shared/play_history.h"
+#include "record/play_history.h"
 #include "tests/engine_fixtures.h"
 
 using namespace engine_fixtures;

@@ -1,5 +1,5 @@
 // The trial log: its rows' ten fields in column order, handed to the log file.
-#include "shared/trial_log.h"
+#include "record/trial_log.h"
 
 #include <cassert>
 #include <utility>

@@ -1,6 +1,6 @@
 // The CSV record splitter and the two log readers: each record is checked field by field
 // against what the writer produces, and anything else is skipped and counted.
-#include "shared/log_reader.h"
+#include "record/log_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include "platform/durable_append.h"
 #include "platform/utf8_path.h"
 #include "shared/shared_session_logger.h"
-#include "shared/trial_log.h"
+#include "record/trial_log.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Joining the session rows and the trial rows into sessions, and the counts over them.
-#include "shared/play_history.h"
+#include "record/play_history.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
 
-#include "shared/log_reader.h"
+#include "record/log_reader.h"
 
 namespace {
 

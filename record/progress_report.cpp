@@ -1,7 +1,7 @@
 // Building the caregiver's report: the summary, the table of sessions, accuracy by kind as
 // bar charts and numbers, median response times, the reality errors and the months, as one
 // HTML text with its style sheet inside.
-#include "shared/progress_report.h"
+#include "record/progress_report.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "shared/log_reader.h"
+#include "record/log_reader.h"
 
 namespace {
 

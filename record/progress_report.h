@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "shared/choice_content.h"
-#include "shared/play_history.h"
+#include "record/play_history.h"
 
 // The report's whole style sheet, the only <style> block of the page and the only styling
 // in it (no style attributes), so that a page's Content-Security-Policy can allow it by the
