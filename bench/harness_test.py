@@ -1,29 +1,23 @@
 """Tests of the measuring harness itself: reading /proc, the medians and verdicts of the
-table, the X11 helper against a real bare window in a real Xvfb, the driver against the real
-game, and the browser-load script against a small site in headless Chromium. Nothing here
-asserts a speed. Run with bench/run.sh --self-test (it builds the helpers first).
+table, the targets and README's table of them, and the command line. The tests against real
+programs (an Xvfb, the game, headless Chromium) are in bench/harness_live_test.py. Nothing
+here asserts a speed. Run with bench/run.sh --self-test (it builds the helpers first), or
+with python3 bench/harness_test.py, which runs both files the same way.
 """
 from __future__ import annotations
 
-import json
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import common  # noqa: E402
-import desktop  # noqa: E402
+import measure  # noqa: E402
 import results  # noqa: E402
-import xdisplay  # noqa: E402
-
-BUILD_BENCH = Path(os.environ.get("NUBELLO_BENCH_BUILD", common.SOURCE_DIR / "build-bench"))
-GAME = Path(os.environ.get("NUBELLO_GAME", common.SOURCE_DIR / "build/nubello"))
-HELPERS_BUILT = (BUILD_BENCH / "wait_drawn").is_file() and (BUILD_BENCH / "bare_window").is_file()
-HAVE_X = shutil.which("Xvfb") is not None and shutil.which("xdotool") is not None
+import targets  # noqa: E402
+from readme_table import README, TABLE_HEADER, readme_disagreements, readme_rows  # noqa: E402
 
 
 class ProcReadingTest(unittest.TestCase):
@@ -105,154 +99,102 @@ class RowTest(unittest.TestCase):
         self.assertIn("met", plain[2])
 
 
-@unittest.skipUnless(HAVE_X and HELPERS_BUILT, "needs Xvfb, xdotool and the helpers in build-bench")
-class XHelperTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.server, name = xdisplay.start_xvfb()
-        cls.work = tempfile.TemporaryDirectory(prefix="nubello-bench-test-")
-        cls.display = xdisplay.Display(name, BUILD_BENCH / "wait_drawn", Path(cls.work.name))
-        cls.bare = xdisplay.Program(BUILD_BENCH / "bare_window", desktop.BARE_CLASS)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.server.terminate()
-        cls.server.wait()
-        cls.work.cleanup()
+class TargetsTest(unittest.TestCase):
+    def test_a_row_takes_its_own_target_else_its_familys(self):
+        self.assertEqual(targets.target_for("CPU share: guide").measure, "CPU share")
+        self.assertEqual(targets.target_for("browser first load").measure, "browser first load")
+        # A measure that begins like another is not of its family without the ": ".
+        self.assertEqual(targets.target_for("browser first visit, all bytes sent").measure,
+                         "browser first visit, all bytes sent")
 
-    def setUp(self):
-        self.process, self.launched_ns = self.display.launch(self.bare)
-        self.addCleanup(xdisplay.stop, self.process)
+    def test_a_measure_without_a_target_is_an_error_not_a_pass(self):
+        for measure_name in ["CPU", "CPU share guide", "cpu share: guide", "disk: start screen"]:
+            with self.subTest(measure=measure_name):
+                with self.assertRaises(KeyError):
+                    targets.target_for(measure_name)
 
-    def test_the_drawn_bare_window_is_found_at_its_size_and_colour(self):
-        elapsed_ms, window = self.display.wait_drawn(self.bare, self.launched_ns)
-        self.assertGreater(elapsed_ms, 0)
-        self.assertEqual(self.display.window_size(window), xdisplay.GAME_SIZE)
+    def test_a_budget_is_shown_in_its_unit(self):
+        self.assertEqual(targets.Target("m", 1.0, 0.5, "MB").reference_label, "0.5 MB budget")
+        self.assertEqual(targets.Target("m", 1.0, 2000, "ms").reference_label, "2000 ms budget")
+        self.assertEqual(targets.Target("m", 0.5).reference_label, "")
 
-    def test_pixels_are_read_with_their_channels_in_order(self):
-        self.display.wait_drawn(self.bare, self.launched_ns)
-        r, g, b = xdisplay.BACKGROUND
-        for rgb, differs, found in [((b, g, r), False, False), ((r, g, b + 1), False, False),
-                                    ((b, g, r), True, True), ((r, g, b), True, False)]:
-            with self.subTest(rgb=rgb, differs=differs):
-                result = self.display.wait_pixel(desktop.BARE_CLASS, rgb=rgb, differs=differs,
-                                                 timeout_ms=400)
-                self.assertEqual(result is not None, found)
-
-    def test_a_pixel_outside_the_window_or_another_class_is_never_found(self):
-        self.display.wait_drawn(self.bare, self.launched_ns)
-        self.assertIsNone(self.display.wait_pixel(desktop.BARE_CLASS, at=(1440, 5), timeout_ms=300))
-        self.assertIsNone(self.display.wait_pixel("bare", timeout_ms=300))
-        self.assertIsNone(self.display.wait_pixel("bare_window_x", timeout_ms=300))
-
-    def test_sigterm_ends_the_bare_window_cleanly(self):
-        self.display.wait_drawn(self.bare, self.launched_ns)
-        self.assertEqual(xdisplay.stop(self.process), 0)
-
-    def test_bad_usage_is_refused(self):
-        for arguments in [[], ["--rgb", "1,2", "c"], ["--rgb", "1,2,300", "c"], ["--at", "5", "c"],
-                          ["--timeout", "0", "c"], ["--since", "-4", "c"], ["a", "b"]]:
-            with self.subTest(arguments=arguments):
-                result = subprocess.run([str(BUILD_BENCH / "wait_drawn")] + arguments,
-                                        env=self.display.env, capture_output=True)
-                self.assertEqual(result.returncode, 2)
+    def test_every_row_of_the_run_is_judged_by_the_table(self):
+        recorder = common.Recorder()
+        for run in range(3):
+            for key, subject in [("cpu:start", "game"), ("cpu:start", "bare"),
+                                 ("startup", "game"), ("startup", "bare"),
+                                 ("memory", "game"), ("memory", "bare"),
+                                 ("frame:BM_Guide", "bench"), ("frame:BM_BareClearAndPresent", "bench"),
+                                 ("web:bytes", "page"), ("web:wire_bytes", "page"),
+                                 ("web:first_state", "page"), ("web:busy:guide", "page")]:
+                recorder.add(key, subject, run, 10.0 + run, "x")
+        rows = measure.build_rows(recorder, ["start"], "")
+        families = set()
+        for row in rows:
+            with self.subTest(measure=row.measure):
+                target = targets.target_for(row.measure)
+                families.add(target.measure)
+                self.assertEqual(row.target, target.ratio)
+                self.assertEqual(row.reference_label, target.reference_label)
+                if target.budget is not None:
+                    self.assertEqual(row.reference, [target.budget])
+        self.assertEqual(families, {target.measure for target in targets.TARGETS})
 
 
-@unittest.skipUnless(HAVE_X and HELPERS_BUILT and GAME.is_file(),
-                     "needs Xvfb, the helpers and the built game")
-class GameDriverTest(unittest.TestCase):
-    def test_the_driver_reaches_the_level_score_and_stops_there(self):
-        server, name = xdisplay.start_xvfb()
-        self.addCleanup(server.wait)
-        self.addCleanup(server.terminate)
-        with tempfile.TemporaryDirectory(prefix="nubello-bench-test-") as work:
-            game = xdisplay.Program(Path(shutil.copy2(GAME, Path(work) / desktop.GAME_CLASS)),
-                                   desktop.GAME_CLASS)
-            display = xdisplay.Display(name, BUILD_BENCH / "wait_drawn", Path(work))
-            process, launched_ns = display.launch(game)
-            try:
-                _, window = display.wait_drawn(game, launched_ns)
-                display.focus(window)
-                desktop.go_to_screen(display, "level")
-                # Still the level score a moment later: no press went past it.
-                self.assertIsNone(display.wait_pixel(desktop.GAME_CLASS, rgb=xdisplay.BACKGROUND,
-                                                     timeout_ms=1500))
-            finally:
-                status = xdisplay.stop(process)
-            self.assertEqual(status, 0)
-            log = Path(work) / "session_logs" / "orbela_75_theory_of_mind_sessions.csv"
-            row = log.read_text(encoding="utf-8").splitlines()[1].split(",")
-            header = log.read_text(encoding="utf-8").splitlines()[0].split(",")
-            record = dict(zip(header, row))
-            # Exactly one level's answers were given.
-            self.assertEqual(int(record["correct_actions"]) + int(record["wrong_actions"]),
-                             desktop.ANSWERS_PER_LEVEL)
+class ReadmeTargetsTest(unittest.TestCase):
+    def test_readme_states_the_targets_of_targets_py(self):
+        self.assertEqual(readme_disagreements(README.read_text(encoding="utf-8")), [])
+
+    def test_each_kind_of_disagreement_is_caught(self):
+        text = README.read_text(encoding="utf-8")
+        row = next(line for line in text.splitlines() if line.startswith("| browser first load |"))
+        cpu = next(line for line in text.splitlines() if line.startswith("| CPU share: guide |"))
+        target = targets.target_for("CPU share: guide")
+        other_ratio = f"≤ {target.ratio * 10:g}×"
+        cells = cpu.split("|")
+        cells[5] = f" {other_ratio} "
+        budget = targets.target_for("browser first load").reference_label
+        verdict_flipped = cpu.replace("| not met |", "| met |") if "| not met |" in cpu \
+            else cpu.replace("| met |", "| not met |")
+        # Each change, and the words of the disagreement it must give.
+        mutations = {
+            "another target": (text.replace(cpu, "|".join(cells)), f"README {other_ratio}"),
+            "another budget": (text.replace(row, row.replace(budget, "9.5 MB budget")),
+                               "README '9.5 MB budget'"),
+            "a target left out": ("\n".join(line for line in text.splitlines()
+                                             if not line.startswith("| CPU share: ")),
+                                  "CPU share: in targets.py, not in README's table"),
+            "an unknown measure": (text.replace(cpu, cpu.replace("CPU share: guide", "disk: guide")),
+                                   "disk: guide: no target"),
+            "a wrong verdict": (text.replace(cpu, verdict_flipped), "README says"),
+        }
+        for what, (changed, words) in mutations.items():
+            with self.subTest(what=what):
+                self.assertNotEqual(changed, text)
+                found = readme_disagreements(changed)
+                self.assertTrue(any(words in line for line in found), found)
+
+    def test_the_table_is_read_whole(self):
+        rows = readme_rows(README.read_text(encoding="utf-8"))
+        self.assertIn("start-up to drawn window", [row["measure"] for row in rows])
+        self.assertGreaterEqual(len(rows), len(targets.TARGETS))
+        with self.assertRaises(ValueError):
+            readme_rows(TABLE_HEADER + "\n|---|\n| a | b |\n")
 
 
-PLAYWRIGHT = common.SOURCE_DIR / "tests/web/node_modules/playwright-core/package.json"
-HTTP_SERVER = common.SOURCE_DIR / "web/site/node_modules/http-server/package.json"
-
-
-@unittest.skipUnless(shutil.which("node") and PLAYWRIGHT.is_file() and HTTP_SERVER.is_file()
-                     and Path("/usr/bin/chromium").exists(),
-                     "needs node, playwright-core in tests/web, http-server in web/site and Debian's chromium")
-class WebLoadTest(unittest.TestCase):
-    def test_counts_every_fetched_body_and_times_the_first_state(self):
-        with tempfile.TemporaryDirectory(prefix="nubello-bench-site-") as site:
-            files = {
-                "index.html": '<!doctype html><html><head><script src="page.js"></script></head>'
-                              '<body><script src="program.js"></script></body></html>',
-                # The page defines its interface object the way the real page does.
-                "page.js": "window.__quarnGameUi = { setState(text) { this.last = text; } };",
-                "program.js": "fetch('program.wasm').then((r) => r.arrayBuffer())"
-                              ".then(() => window.__quarnGameUi.setState('{}'));",
-                "program.wasm": "x" * 54321,
-                "RESEARCH_BASIS.md": "never fetched by the page\n" * 100,
-            }
-            for name, text in files.items():
-                Path(site, name).write_text(text, encoding="utf-8")
-            result = subprocess.run(["node", str(common.BENCH_DIR / "web_load.mjs"), site, "2"],
-                                    capture_output=True, text=True, timeout=300)
-            self.assertEqual(result.returncode, 0, result.stderr)
-            loads = json.loads(result.stdout)["loads"]
-            fetched = sum(len(files[name].encode()) for name in
-                          ["index.html", "page.js", "program.js", "program.wasm"])
-            self.assertEqual(len(loads), 2)
-            for load in loads:
-                self.assertEqual(load["bytes"], fetched)
-                self.assertIsInstance(load["first_state_ms"], (int, float))
-                self.assertGreater(load["first_state_ms"], 0)
-
-    def test_a_missing_site_is_a_usage_error(self):
-        result = subprocess.run(["node", str(common.BENCH_DIR / "web_load.mjs"), "/nonexistent"],
+class CommandLineTest(unittest.TestCase):
+    def test_measure_py_still_answers_help_with_its_options(self):
+        result = subprocess.run([sys.executable, str(common.BENCH_DIR / "measure.py"), "--help"],
                                 capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 2)
-
-
-WEB_SITE = common.SOURCE_DIR / "build-web/site"
-
-
-@unittest.skipUnless(shutil.which("node") and PLAYWRIGHT.is_file() and Path("/usr/bin/chromium").exists()
-                     and (WEB_SITE / "index.html").is_file(),
-                     "needs node, playwright-core in tests/web, Debian's chromium and the built site")
-class WebIdleTest(unittest.TestCase):
-    def test_reads_a_busy_share_for_each_screen_asked_for(self):
-        result = subprocess.run(["node", str(common.BENCH_DIR / "web_idle.mjs"), str(WEB_SITE), "1",
-                                 "start", "question"], capture_output=True, text=True, timeout=600)
         self.assertEqual(result.returncode, 0, result.stderr)
-        busy = json.loads(result.stdout)["busy_percent"]
-        self.assertEqual(sorted(busy), ["question", "start"])
-        for screen, values in busy.items():
-            self.assertEqual(len(values), 1, screen)
-            # A share of the main thread's wall time.
-            self.assertGreaterEqual(values[0], 0.0, screen)
-            self.assertLessEqual(values[0], 100.0, screen)
-
-    def test_an_unknown_screen_is_a_usage_error(self):
-        result = subprocess.run(["node", str(common.BENCH_DIR / "web_idle.mjs"), str(WEB_SITE), "1",
-                                 "nowhere"], capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 2)
+        for option in ["--game", "--build-bench", "--out", "--chart", "--web-site", "--rounds",
+                       "--startup-runs", "--web-runs", "--web-idle-runs", "--all",
+                       "--total-rounds"]:
+            self.assertIn(option, result.stdout)
 
 
 if __name__ == "__main__":
-    unittest.main()
+    # Every test of the harness, as bench/run.sh --self-test runs them.
+    unittest.main(module=None, argv=[sys.argv[0], "discover", "-s", str(common.BENCH_DIR),
+                                     "-p", "*_test.py", *sys.argv[1:]])

@@ -26,45 +26,51 @@ from common import BENCH_DIR, SOURCE_DIR, Recorder, say  # noqa: E402
 from desktop import BARE_CLASS, GAME_CLASS, SCREENS, measure_desktop, write_chart  # noqa: E402
 from frame_draws import BARE_FRAME, FRAME_SCREENS, measure_frames  # noqa: E402
 from results import Row, format_markdown, format_table, write_summary_csv  # noqa: E402
-from targets import (BYTES_PER_MB, STILL_SCREEN_CPU_TARGET, WEB_BUSY_BUDGET_PERCENT,  # noqa: E402
-                     WEB_BYTES_BUDGET, WEB_FIRST_STATE_BUDGET_MS)
+from targets import target_for  # noqa: E402
 from web import WEB_IDLE_SCREENS, measure_web  # noqa: E402
 from xdisplay import XVFB_SCREEN, Display, Program, start_xvfb  # noqa: E402
+
+
+def judged(measure: str, unit: str, game: list[float], reference: list[float],
+           note: str = "") -> Row:
+    """A row judged against its target in bench/targets.py; a budget stands in for the
+    reference."""
+    target = target_for(measure)
+    if target.budget is not None:
+        reference = [target.budget]
+    return Row(measure, unit, game, reference, target.ratio,
+               reference_label=target.reference_label, note=note)
 
 
 def build_rows(recorder: Recorder, screens: list[str], web_note: str) -> list[Row]:
     rows = []
     labels = dict(SCREENS)
     for screen in screens:
-        rows.append(Row(f"CPU share: {labels[screen]}", "%",
-                        recorder.values(f"cpu:{screen}", "game"),
-                        recorder.values(f"cpu:{screen}", "bare"), STILL_SCREEN_CPU_TARGET))
-    rows.append(Row("start-up to drawn window", "ms", recorder.values("startup", "game"),
-                    recorder.values("startup", "bare"), 1.5))
-    rows.append(Row("peak resident memory", "MiB", recorder.values("memory", "game"),
-                    recorder.values("memory", "bare"), 1.5))
+        rows.append(judged(f"CPU share: {labels[screen]}", "%",
+                           recorder.values(f"cpu:{screen}", "game"),
+                           recorder.values(f"cpu:{screen}", "bare")))
+    rows.append(judged("start-up to drawn window", "ms", recorder.values("startup", "game"),
+                       recorder.values("startup", "bare")))
+    rows.append(judged("peak resident memory", "MiB", recorder.values("memory", "game"),
+                       recorder.values("memory", "bare")))
     bare_frame = recorder.values(f"frame:{BARE_FRAME}", "bench")
     for name, label in FRAME_SCREENS:
-        rows.append(Row(f"frame draw: {label}", "us", recorder.values(f"frame:{name}", "bench"),
-                        bare_frame, None))
-    web_bytes = recorder.values("web:bytes", "page") or recorder.values("web:bytes", "files")
-    bytes_note = web_note if not recorder.values("web:bytes", "page") else ""
-    rows.append(Row("browser first load", "MB", web_bytes, [WEB_BYTES_BUDGET / BYTES_PER_MB], 1.0,
-                    reference_label="0.5 MB budget", note=bytes_note))
-    rows.append(Row("browser first visit, all bytes sent", "MB",
-                    recorder.values("web:wire_bytes", "page"), [WEB_BYTES_BUDGET / BYTES_PER_MB],
-                    None, reference_label="0.5 MB budget",
-                    note=web_note if not recorder.values("web:wire_bytes", "page") else ""))
-    rows.append(Row("browser first state", "ms", recorder.values("web:first_state", "page"),
-                    [WEB_FIRST_STATE_BUDGET_MS], 1.0, reference_label="500 ms budget",
-                    note=web_note if not recorder.values("web:first_state", "page") else ""))
+        rows.append(judged(f"frame draw: {label}", "us",
+                           recorder.values(f"frame:{name}", "bench"), bare_frame))
+
+    def page_row(measure: str, unit: str, key: str, files_key: str = "") -> Row:
+        values = recorder.values(key, "page")
+        if not values and files_key:
+            values = recorder.values(files_key, "files")
+        return judged(measure, unit, values, [],
+                      note=web_note if not recorder.values(key, "page") else "")
+
+    rows.append(page_row("browser first load", "MB", "web:bytes", "web:bytes"))
+    rows.append(page_row("browser first visit, all bytes sent", "MB", "web:wire_bytes"))
+    rows.append(page_row("browser first state", "ms", "web:first_state"))
     for screen, label in WEB_IDLE_SCREENS:
-        busy = recorder.values(f"web:busy:{screen}", "page")
-        if busy or web_note:
-            rows.append(Row(f"browser main thread busy: {label}", "%", busy,
-                            [WEB_BUSY_BUDGET_PERCENT], 1.0,
-                            reference_label=f"{WEB_BUSY_BUDGET_PERCENT:g} % budget",
-                            note=web_note if not busy else ""))
+        if recorder.values(f"web:busy:{screen}", "page") or web_note:
+            rows.append(page_row(f"browser main thread busy: {label}", "%", f"web:busy:{screen}"))
     return rows
 
 

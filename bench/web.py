@@ -9,8 +9,8 @@ import subprocess
 from pathlib import Path
 
 from common import BENCH_DIR, SOURCE_DIR, Recorder, say
-from targets import BYTES_PER_MB
 
+BYTES_PER_MB = 1_000_000
 # The browser build's still screens (bench/web_idle.mjs): key, label.
 WEB_IDLE_SCREENS = (
     ("start", "start screen"),
