@@ -194,6 +194,19 @@ class CommandLineTest(unittest.TestCase):
             self.assertIn(option, result.stdout)
 
 
+class RecordScriptTest(unittest.TestCase):
+    def test_a_row_count_that_is_not_whole_sessions_is_refused_before_building(self):
+        for arguments in [["--rows"], ["--rows", "0"], ["--rows", "100"], ["--rows", "abc"],
+                          ["--rows", "-80"], ["--rows=1e6"], ["--rows", "080"],
+                          ["--rows", "80000080"], ["--rows", "99999999999999999999"]]:
+            with self.subTest(arguments=arguments):
+                result = subprocess.run(["bash", str(common.BENCH_DIR / "record.sh"), *arguments],
+                                        capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn("--rows", result.stderr)
+                self.assertNotIn("cmake", result.stderr.lower())
+
+
 if __name__ == "__main__":
     # Every test of the harness, as bench/run.sh --self-test runs them.
     unittest.main(module=None, argv=[sys.argv[0], "discover", "-s", str(common.BENCH_DIR),
