@@ -1,11 +1,14 @@
-// Ten years of daily play read back: a trial log of 300,000 rows (3,750 sessions of 80
-// answers, as the game writes them) and its session log, from which the progress screen's
-// figures and the caregiver's report are built, beside a bare read of the trial log's bytes.
-// Compare the medians as ratios (bench/record.sh prints them).
+// A long record read back: a trial log of 1,000,000 rows by default (12,500 sessions of 80
+// answers, one a day, as the game writes them; NUBELLO_RECORD_ROWS, which bench/record.sh
+// --rows sets, asks for another multiple of 80) and its session log, from which the progress
+// screen's figures and the caregiver's report are built, beside a bare read of the trial
+// log's bytes. Compare the medians as ratios (bench/record.sh prints them).
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -19,8 +22,31 @@
 
 namespace {
 
-constexpr int SESSIONS = 3'750;
 constexpr int ANSWERS_PER_SESSION = 80;
+constexpr long long DEFAULT_ROWS = 1'000'000;
+
+// The sessions of the record: NUBELLO_RECORD_ROWS trial rows (DEFAULT_ROWS without it), 80 to
+// a session. Anything but a positive multiple of 80 that fits ends the program.
+int session_count() {
+  static const int count = [] {
+    long long rows = DEFAULT_ROWS;
+    if (const char* text = std::getenv("NUBELLO_RECORD_ROWS")) {
+      char* end = nullptr;
+      errno = 0;
+      rows = std::strtoll(text, &end, 10);
+      if (end == text || *end != '\0' || errno == ERANGE || rows <= 0 ||
+          rows % ANSWERS_PER_SESSION != 0 || rows / ANSWERS_PER_SESSION > 1'000'000) {
+        std::fprintf(stderr,
+                     "record bench: NUBELLO_RECORD_ROWS must be a positive multiple of %d up "
+                     "to 80,000,000, not \"%s\"\n",
+                     ANSWERS_PER_SESSION, text);
+        std::exit(2);
+      }
+    }
+    return static_cast<int>(rows / ANSWERS_PER_SESSION);
+  }();
+  return count;
+}
 
 struct Record {
   std::filesystem::path dir;
@@ -43,7 +69,7 @@ const Record& record() {
     std::mt19937 rng(11);
     using namespace std::chrono;
     const local_days first_day{year{2015} / January / 1};
-    for (int s = 0; s < SESSIONS; ++s) {
+    for (int s = 0; s < session_count(); ++s) {
       const LocalTime start = first_day + days{s} + hours{10};
       const std::string started = format_local_time(start);
       int right = 0;
@@ -91,6 +117,7 @@ void BM_ReadTrialLogBytes(benchmark::State& state) {
     benchmark::DoNotOptimize(bytes);
   }
   state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["rows"] = static_cast<double>(session_count()) * ANSWERS_PER_SESSION;
 }
 BENCHMARK(BM_ReadTrialLogBytes)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +133,9 @@ void BM_ProgressScreenFigures(benchmark::State& state) {
       right += sum_tallies(std::span(recent).last(1), k).right + sum_tallies(recent, k).right;
     }
     benchmark::DoNotOptimize(right);
-    if (history.sessions.size() != SESSIONS) state.SkipWithError("the record did not read whole");
+    if (history.sessions.size() != static_cast<std::size_t>(session_count())) {
+      state.SkipWithError("the record did not read whole");
+    }
   }
 }
 BENCHMARK(BM_ProgressScreenFigures)->Unit(benchmark::kMillisecond);
