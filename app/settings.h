@@ -2,7 +2,7 @@
 // the font sizes and palette that follow.
 #pragma once
 
-#include "shared/choice_content.h"
+#include "content/game_contract.h"
 
 // Computed on the first call (which may start SDL video to ask for the display size) and
 // kept for the whole run.

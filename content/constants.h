@@ -9,8 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shared/choice_content.h"  // GAME_STATES, ChoiceSettings
-#include "shared/palette.h"
+#include "content/game_contract.h"  // GAME_STATES, ChoiceSettings
 
 struct ScreenSize {
   int width;

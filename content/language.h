@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/choice_content.h"
+#include "content/game_contract.h"
 
 inline constexpr std::string_view GAME_TITLE = "누벨로";
 inline constexpr std::string_view GAME_SUBTITLE = "짧은 이야기를 읽고 그 사람의 마음을 헤아려 보세요.";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/constants.h"
-#include "shared/choice_content.h"
+#include "content/game_contract.h"
 
 // One story: the prompt (story and question), the right answer and the wrong answers in
 // stored order. `reality` is set only for false-belief stories: the place where the thing

@@ -1,5 +1,6 @@
-// The engine's game object: construction, the frame loop, the state machine and input,
-// the question screen, and the optional study screens and picture questions.
+// The engine's game object: construction, the frame loop, the state machine with its
+// input, and the game's flow; the question screen and the study screens have files of
+// their own.
 #include "engine/choice_engine.h"
 
 #include <SDL_image.h>
@@ -18,7 +19,6 @@
 #include "platform/platform_utils.h"
 #include "platform/utf8_path.h"
 #include "shared/keyboard_nav.h"
-#include "record/progress_report.h"
 #include "shared/raster.h"
 #include "shared/senior_helpers.h"
 
@@ -27,51 +27,12 @@ namespace {
 // Summary lines of the score screens; the numbers follow.
 constexpr std::string_view LEVEL_SCORE_PREFIX = "이번 단계 점수 ";
 constexpr std::string_view TOTAL_SCORE_PREFIX = "전체 점수 ";
-// Focus ring colour for a palette without an ACCENT entry.
-constexpr Color FALLBACK_ACCENT{59, 130, 246};
-// The dark edge just outside the focus ring, in pixels.
-constexpr int FOCUS_EDGE_WIDTH = 2;
 // The longest sleep of a still screen before the loop looks again. Nothing is due while it
 // sleeps (an event ends the sleep at once); the bound only keeps a lost wake-up short.
 constexpr int IDLE_WAIT_MS = 1000;
 
-// Layout constants of the question screen, in logical pixels.
-constexpr int GAP = 24;
-constexpr int TOP_MARGIN = 130;
-constexpr int BOARD_GAP = 26;
-constexpr int BOTTOM_MARGIN = 40;
-constexpr int MIN_BOARD_HEIGHT = 170;
-constexpr int MIN_BUTTON_HEIGHT = 60;
-
 std::string score_line(std::string_view prefix, int score, int total) {
   return std::string(prefix) + std::to_string(score) + " / " + std::to_string(total);
-}
-
-// A 64-bit fingerprint of a surface's pixels, to tell whether a frame differs from the last
-// one shown. Rows are read up to the visible width only (the pitch may carry padding); four
-// independent lanes keep the multiplier busy.
-std::uint64_t fingerprint(const SDL_Surface* surface) {
-  constexpr std::uint64_t K = 0x9e3779b97f4a7c15ull;
-  std::uint64_t lanes[4] = {K, K ^ 1, K ^ 2, K ^ 3};
-  const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * surface->format->BytesPerPixel;
-  auto mix = [](std::uint64_t lane, std::uint64_t word) {
-    lane = (lane ^ word) * K;
-    return lane ^ (lane >> 31);
-  };
-  for (int y = 0; y < surface->h; ++y) {
-    const auto* row = static_cast<const unsigned char*>(surface->pixels) +
-                      static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch);
-    std::size_t x = 0;
-    for (; x + 32 <= row_bytes; x += 32) {
-      std::uint64_t words[4];
-      std::memcpy(words, row + x, sizeof words);
-      for (int lane = 0; lane < 4; ++lane) lanes[lane] = mix(lanes[lane], words[lane]);
-    }
-    for (; x < row_bytes; ++x) lanes[0] = mix(lanes[0], row[x]);
-  }
-  std::uint64_t hash = static_cast<std::uint64_t>(surface->w) << 32 | static_cast<std::uint64_t>(surface->h);
-  for (std::uint64_t lane : lanes) hash = mix(hash, lane);
-  return hash;
 }
 
 void shutdown_windowing() {
@@ -79,51 +40,7 @@ void shutdown_windowing() {
   SDL_Quit();
 }
 
-struct IconKey {
-  std::string name;
-  int size;
-  friend bool operator<(const IconKey& a, const IconKey& b) {
-    return std::tie(a.name, a.size) < std::tie(b.name, b.size);
-  }
-};
-
-// The picture cache: one entry per file name and maximum size, failures included.
-std::map<IconKey, SurfacePtr>& icon_cache() {
-  static std::map<IconKey, SurfacePtr> cache;
-  return cache;
-}
-
-SurfacePtr load_and_fit(const std::string& file_name, int max_size) {
-  // Picture names are UTF-8, as are SDL's file names, on every system.
-  const std::filesystem::path path =
-      get_resource_path(std::filesystem::path("assets") / "icons" / path_from_utf8(file_name));
-  SurfacePtr loaded(IMG_Load(path_to_utf8(path).c_str()));
-  if (!loaded) return nullptr;
-  SurfacePtr picture(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!picture || picture->w <= 0 || picture->h <= 0) return nullptr;
-  const double scale = std::min({static_cast<double>(max_size) / picture->w,
-                                 static_cast<double>(max_size) / picture->h, 1.0});
-  if (scale >= 1.0) return picture;
-  const int width = std::max(1, static_cast<int>(picture->w * scale));
-  const int height = std::max(1, static_cast<int>(picture->h * scale));
-  SurfacePtr scaled(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-  if (!scaled || SDL_SoftStretchLinear(picture.get(), nullptr, scaled.get(), nullptr) != 0) {
-    return nullptr;
-  }
-  SDL_SetSurfaceBlendMode(scaled.get(), SDL_BLENDMODE_BLEND);
-  return scaled;
-}
-
 }  // namespace
-
-SDL_Surface* load_icon(const std::string& file_name, int max_size) {
-  auto& cache = icon_cache();
-  const IconKey key{file_name, max_size};
-  if (auto found = cache.find(key); found != cache.end()) return found->second.get();
-  return cache.emplace(key, load_and_fit(file_name, max_size)).first->second.get();
-}
-
-void clear_icon_cache() { icon_cache().clear(); }
 
 // --- Construction and the frame loop ----------------------------------------------------
 
@@ -133,9 +50,7 @@ ChoiceGame::ChoiceGame(GameContent content, ClassSettings class_settings_in,
       settings(content.settings),
       web_build(web_build_override.value_or(IS_WEB_PLATFORM)),
       feedback_color(content.settings.COLORS.get("SUCCESS")),
-      session_logger(std::string(class_settings_in.SESSION_NAME)),
-      trial_logger(std::string(class_settings_in.SESSION_NAME)),
-      record_content(content.record) {
+      session_logger(std::string(class_settings_in.SESSION_NAME)) {
   setup_sdl_environment();
   const Uint32 wanted = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER;
   const Uint32 missing = wanted & ~SDL_WasInit(wanted);
@@ -159,9 +74,13 @@ ChoiceGame::ChoiceGame(GameContent content, ClassSettings class_settings_in,
   level_manager = content.make_level_manager();
   assert(language_manager && level_manager && "a game's content must make both collaborators");
   ui_renderer = std::make_unique<UIRenderer>(*screen, *language_manager, settings);
+  record = std::make_unique<RecordKeeper>(session_logger, *language_manager, std::move(content.record));
 }
 
-ChoiceGame::~ChoiceGame() = default;
+ChoiceGame::~ChoiceGame() {
+  // A session that ended in the last frame still gets its report.
+  if (record) record->write_due_report();
+}
 
 void ChoiceGame::run() {
   bool running = true;
@@ -189,6 +108,8 @@ FrameOutcome ChoiceGame::run_frame() {
   update();
   if (!needs_draw()) return {running, false};
   draw();
+  // After the frame is on the screen: the player never waits on the report for it.
+  record->write_due_report();
   return {running, true};
 }
 
@@ -276,7 +197,7 @@ bool ChoiceGame::handle_events() {
             event.window.event == SDL_WINDOWEVENT_SHOWN ||
             event.window.event == SDL_WINDOWEVENT_MAXIMIZED ||
             event.window.event == SDL_WINDOWEVENT_RESTORED) {
-          present_needed_ = true;
+          screen->present_on_next_frame();
           changed_ = true;
         }
         // SDL turns the input method off only for the window that has the keyboard focus
@@ -353,40 +274,24 @@ void ChoiceGame::_press_while_playing(int option_index, InputKind input) {
 void ChoiceGame::_handle_choice(int option_index, InputKind input) {
   if (state != GAME_STATES.PLAYING || level_study_active() || study_phase) return;
   if (option_index < 0 || option_index >= static_cast<int>(option_rects.size())) return;
-  // What the trial row needs is read before check_answer, which may count the answer.
-  const Trial* trial = level_manager->get_current_trial();
-  const LevelInfo info = level_manager->get_level_info();
-  const std::optional<Uint32> shown_at = answers_shown_at_;
-  const Uint32 pressed_at = ticks();
-  const bool right = level_manager->check_answer(option_index);
-  if (trial != nullptr) {
-    TrialRow row;
-    row.session_started_at =
-        session_logger.started_at ? format_local_time(*session_logger.started_at) : std::string();
-    row.level = info.level;
-    row.question = info.question;
-    row.kind = trial->kind;
-    row.item = trial->item;
-    const auto index = static_cast<std::size_t>(option_index);
-    row.chosen = index < trial->options.size() ? trial->options[index] : std::string();
-    const auto correct = static_cast<std::size_t>(trial->correct_index);
-    row.answer = correct < trial->options.size() ? trial->options[correct] : std::string();
-    row.correct = right;
-    // Unsigned difference: right across the clock's wrap after 49 days too.
-    if (shown_at) row.response_ms = static_cast<Uint32>(pressed_at - *shown_at);
-    row.input = input;
-    _record_trial(row);
-  }
+  // What the record needs is read before check_answer, which may count the answer.
+  AnswerEvent answer;
+  answer.trial = level_manager->get_current_trial();
+  answer.position = level_manager->get_level_info();
+  answer.option_index = option_index;
+  answer.input = input;
+  // Unsigned difference: right across the clock's wrap after 49 days too.
+  if (answers_shown_at_) answer.response_ms = static_cast<Uint32>(ticks() - *answers_shown_at_);
+  answer.right = level_manager->check_answer(option_index);
   total_trials += 1;
-  if (right) {
-    total_score += 1;
-    session_logger.increment("correct_actions");
+  if (answer.right) total_score += 1;
+  answer.total_right = total_score;
+  record->answered(answer);
+  if (answer.right) {
     _set_feedback("correct", palette("SUCCESS"));
   } else {
-    session_logger.increment("wrong_actions");
     _set_feedback("wrong", palette("ERROR"));
   }
-  session_logger.set_metric("score", total_score);
   pending_advance = true;
   state = GAME_STATES.FEEDBACK;
 }
@@ -462,142 +367,31 @@ void ChoiceGame::_prepare_trial() {
 
 // --- Session hooks -------------------------------------------------------------------------
 
-void ChoiceGame::report_log_status(const LogStatus& status) {
-  if (status.ok) {
-    if (!session_logger.has_pending()) log_failure_reported_ = false;
-    return;
-  }
-  // Said once per failing stretch; the rows are kept and written once the log can be.
-  if (!log_failure_reported_) {
-    std::fprintf(stderr, "session log: %s\n", status.message.c_str());
-    log_failure_reported_ = true;
-  }
-}
-
 void ChoiceGame::_ensure_session_started() {
   if (session_active) return;
-  report_log_status(session_logger.start(language_manager->get_current_language()));
+  record->session_started(language_manager->get_current_language());
   session_active = true;
 }
 
 void ChoiceGame::_finish_session(std::string_view status) {
   if (!session_active) return;
   session_active = false;
-  report_log_status(session_logger.finish(status));
-  _write_progress_report();
+  // The report is rewritten after the next frame is on the screen (write_due_report).
+  record->session_ended(status);
 }
 
-void ChoiceGame::flush_session_log() {
-  if (session_logger.has_pending()) report_log_status(session_logger.flush_pending());
-  if (trial_logger.has_pending()) {
-    report_trial_status(trial_logger.flush_pending(session_logger.log_dir));
-  }
-}
+void ChoiceGame::flush_session_log() { record->flush(); }
 
-void ChoiceGame::report_trial_status(const LogStatus& status) {
-  if (status.ok) {
-    if (!trial_logger.has_pending()) trial_failure_reported_ = false;
-    return;
-  }
-  // Said once per failing stretch; the rows are kept and written once the log can be.
-  if (!trial_failure_reported_) std::fprintf(stderr, "trial log: %s\n", status.message.c_str());
-  trial_failure_reported_ = true;
-}
+std::vector<CsvLogFile*> ChoiceGame::log_files() { return record->log_files(); }
 
-void ChoiceGame::_record_trial(const TrialRow& row) {
-  report_trial_status(trial_logger.record(session_logger.log_dir, row));
-}
-
-// --- The record of play ------------------------------------------------------------------
-
-std::filesystem::path ChoiceGame::report_path() const {
-  return report_file(session_logger.log_dir, session_logger.game_key);
-}
-
-PlayHistory ChoiceGame::_read_history() const {
-  return read_play_history(session_logger.log_file(), trial_logger.log_file(session_logger.log_dir),
-                           record_content);
-}
-
-void ChoiceGame::_write_progress_report() {
-  const PlayHistory history = _read_history();
-  const ReportContext context{language_manager->get_title(), format_local_time(local_time_now())};
-  const std::string html = progress_report_html(history, *language_manager, context);
-  if (const std::optional<std::string> problem = replace_file_durably(report_path(), html)) {
-    // Said once per failing stretch; the next session writes the report whole again.
-    if (!report_failure_reported_) std::fprintf(stderr, "report: %s\n", problem->c_str());
-    report_failure_reported_ = true;
-    return;
-  }
-  report_failure_reported_ = false;
-  persist_files(session_logger.log_dir.string());
+void ChoiceGame::take_back_set_aside_rows(const std::filesystem::path& fallback_dir) {
+  record->take_back_set_aside(fallback_dir);
 }
 
 void ChoiceGame::_open_progress() {
-  progress_view = _progress_view(_read_history());
+  progress_view = make_progress_view(record->read_history(), *language_manager,
+                                     record->report_path(), PROGRESS_RECENT_SESSIONS);
   state = GAME_STATES.PROGRESS;
-}
-
-ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
-  const TextSource& text = *language_manager;
-  ProgressView view;
-  view.title = text.get_text("progress_title");
-  view.back_hint = text.get_text("progress_back");
-  std::error_code ignored;
-  view.report_line =
-      std::filesystem::is_regular_file(report_path(), ignored)
-          ? fill_placeholders(text.get_text("progress_report"), {{"path", path_to_utf8(report_path())}})
-          : text.get_text("progress_report_missing");
-  const std::vector<const PlayedSession*> recent =
-      history.recent_answered(PROGRESS_RECENT_SESSIONS);
-  view.empty = recent.empty();
-  view.empty_text = text.get_text("progress_empty");
-  view.empty_hint = text.get_text("progress_empty_hint");
-  if (view.empty) return view;
-
-  view.last_header = text.get_text("progress_last");
-  view.recent_header =
-      fill_placeholders(text.get_text("progress_recent"), {{"n", std::to_string(recent.size())}});
-  const auto bar_for = [&](const KindTally& tally) {
-    ProgressBar bar;
-    if (tally.answered == 0) {
-      bar.text = text.get_text("progress_not_asked");
-      return bar;
-    }
-    bar.shown = true;
-    bar.fraction = static_cast<double>(tally.right) / tally.answered;
-    bar.text = fill_placeholders(
-        text.get_text("progress_count"),
-        {{"total", std::to_string(tally.answered)}, {"right", std::to_string(tally.right)}});
-    return bar;
-  };
-  const std::span<const PlayedSession* const> last = std::span(recent).last(1);
-  for (std::size_t k = 0; k < history.kinds.size(); ++k) {
-    view.kinds.push_back(
-        {history.kinds[k].label, bar_for(sum_tallies(last, k)), bar_for(sum_tallies(recent, k))});
-  }
-  view.trend_title = text.get_text("progress_trend");
-  for (const PlayedSession* session : recent) {
-    const int percent = (session->right * 200 + session->answered) / (session->answered * 2);
-    const std::string_view day = session->started_at;
-    const auto unpadded = [](std::string_view digits) {
-      return std::string(digits.front() == '0' ? digits.substr(1) : digits);
-    };
-    view.trend.push_back({static_cast<double>(session->right) / session->answered,
-                          std::to_string(percent) + "%",
-                          unpadded(day.substr(5, 2)) + "/" + unpadded(day.substr(8, 2))});
-  }
-  return view;
-}
-
-std::vector<CsvLogFile*> ChoiceGame::log_files() {
-  // The trial log lies beside the session log, wherever that is now.
-  return {&session_logger.file(), &trial_logger.file(session_logger.log_dir)};
-}
-
-void ChoiceGame::take_back_set_aside_rows(const std::filesystem::path& fallback_dir) {
-  report_log_status(session_logger.file().take_back_set_aside(fallback_dir));
-  report_trial_status(trial_logger.file(session_logger.log_dir).take_back_set_aside(fallback_dir));
 }
 
 // --- Drawing -------------------------------------------------------------------------------
@@ -623,7 +417,7 @@ void ChoiceGame::draw() {
   } else if (state == GAME_STATES.PROGRESS) {
     ui_renderer->draw_progress(progress_view);
   }
-  present_if_changed();
+  screen->present_if_changed();
   changed_ = false;
   // The player sees a new screen only now. SDL stamps a press when it takes it from the
   // system, at the start of the next frame, so the second click of a double-click made while
@@ -635,290 +429,4 @@ void ChoiceGame::draw() {
   // The first frame that shows a question's answers starts its response time. It is in the
   // window now: presented, or the same picture the window already shows.
   if (answers_drawn_ && !answers_shown_at_) answers_shown_at_ = ticks();
-}
-
-void ChoiceGame::present_if_changed() {
-  // A static screen draws the same picture every frame; presenting it again would only
-  // copy the same pixels to the window. The fingerprint costs far less than the copy.
-  const SDL_Surface* surface = screen->surface();
-  const std::uint64_t drawn = fingerprint(surface);
-  if (!present_needed_ && surface == presented_surface_ && drawn == presented_fingerprint_) return;
-  screen->present();
-  presented_surface_ = surface;
-  presented_fingerprint_ = drawn;
-  present_needed_ = false;
-}
-
-void ChoiceGame::_layout(int option_count) {
-  const int board_width = std::min(1120, settings.SCREEN_WIDTH - 80);
-  const int board_x = floor_div(settings.SCREEN_WIDTH - board_width, 2);
-  const int columns = class_settings.OPTION_COLUMNS;
-  const int rows = std::max(1, floor_div(option_count + columns - 1, columns));
-
-  int prompt_lines = 1;
-  if (const Trial* trial = level_manager->current_trial) {
-    prompt_lines += static_cast<int>(std::count(trial->prompt.begin(), trial->prompt.end(), '\n'));
-  }
-  const bool tall = prompt_lines > 4;
-  const int max_button = tall ? 96 : 126;
-  const int max_board = tall ? 460 : 380;
-
-  const int space = settings.SCREEN_HEIGHT - TOP_MARGIN - BOARD_GAP - BOTTOM_MARGIN;
-  int button_height = (space - MIN_BOARD_HEIGHT - GAP * (rows - 1)) / rows;  // truncated
-  button_height = std::max(MIN_BUTTON_HEIGHT, std::min(max_button, button_height));
-  const int buttons_height = rows * button_height + GAP * (rows - 1);
-  const int board_height = std::max(MIN_BOARD_HEIGHT, std::min(max_board, space - buttons_height));
-
-  board_rect = {board_x, TOP_MARGIN, board_width, board_height};
-  prompt_rect = board_rect.inflate(-56, -40);
-  const int button_width = (board_width - GAP * (columns - 1)) / columns;  // truncated
-  const int top = board_rect.bottom() + BOARD_GAP;
-  option_rects.clear();
-  for (int index = 0; index < option_count; ++index) {
-    const int row = index / columns;
-    const int column = index % columns;
-    option_rects.push_back({board_x + column * (button_width + GAP),
-                            top + row * (button_height + GAP), button_width, button_height});
-  }
-}
-
-const Font& ChoiceGame::_sized_font(int size) {
-  auto found = _font_cache.find(size);
-  if (found == _font_cache.end()) found = _font_cache.emplace(size, load_ui_font(size)).first;
-  return *found->second;
-}
-
-int ChoiceGame::_fitted_text_size(Rect rect, const std::string& text) {
-  const auto key = std::make_tuple(text, rect.width, rect.height);
-  if (auto found = fitted_sizes_.find(key); found != fitted_sizes_.end()) return found->second;
-  // A level's stories are few; the memo starts over rather than growing without bound.
-  if (fitted_sizes_.size() >= 64) fitted_sizes_.clear();
-  const int floor_size = std::max(20, settings.FONT_SIZE_SMALL * 9 / 10);
-  int size = settings.FONT_SIZE_MEDIUM;
-  while (size > floor_size) {
-    const Font& font = _sized_font(size);
-    const int lines = static_cast<int>(wrap_text(text, font, rect.width).size());
-    if (lines * (font.line_size() + 8) - 8 <= rect.height) break;
-    size -= 2;
-  }
-  fitted_sizes_.emplace(key, size);
-  return size;
-}
-
-void ChoiceGame::_draw_fitted_text(Rect rect, const std::string& text) {
-  const int size = _fitted_text_size(rect, text);
-  _draw_center_text(rect, text, _sized_font(size), size);
-}
-
-void ChoiceGame::_draw_center_text(Rect rect, const std::string& text, const Font& font,
-                                   int font_size, int weight) {
-  if (!web_build) {
-    draw_wrapped_text(screen->surface(), text, font, palette("BLACK"), rect);
-    return;
-  }
-  _add_web_content_block(rect, text,
-                         {{"fontSize", static_cast<long long>(font_size)},
-                          {"fontWeight", static_cast<long long>(weight)},
-                          {"color", style_color(palette("BLACK"))},
-                          {"paddingX", 16LL},
-                          {"paddingY", 10LL},
-                          {"lineHeight", 1.25}});
-}
-
-StyleValue ChoiceGame::_css_color(const StyleValue& value) {
-  const auto* components = std::get_if<std::vector<int>>(&value);
-  if (components == nullptr || components->size() < 3) return value;
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", std::clamp((*components)[0], 0, 255),
-                std::clamp((*components)[1], 0, 255), std::clamp((*components)[2], 0, 255));
-  return std::string(text);
-}
-
-void ChoiceGame::_reset_web_content_blocks() { _web_content_blocks.clear(); }
-
-void ChoiceGame::_add_web_content_block(Rect rect, const std::string& text,
-                                        std::vector<StyleEntry> style) {
-  if (!web_build || text.empty()) return;
-  for (StyleEntry& entry : style) {
-    if (entry.first == "color" || entry.first == "bgColor" || entry.first == "borderColor") {
-      entry.second = _css_color(entry.second);
-    }
-  }
-  _web_content_blocks.push_back({rect.x, rect.y, rect.width, rect.height, text, std::move(style)});
-}
-
-std::vector<ContentBlock> ChoiceGame::_build_web_content_blocks() const {
-  return _web_content_blocks;
-}
-
-void ChoiceGame::_draw_gameplay() {
-  if (level_study_active()) {
-    _draw_study_screen();
-    return;
-  }
-  const Trial* trial = level_manager->get_current_trial();
-  const LevelInfo info = level_manager->get_level_info();
-  const TextSource& text = *language_manager;
-  ui_renderer->draw_top_bar(
-      {text.get_text("level") + " " + std::to_string(info.level),
-       text.get_text("question") + " " + std::to_string(info.question) + " / " +
-           std::to_string(info.total_questions)},
-      text.get_text(study_phase ? "study_now" : "pick_answer"),
-      std::vector<std::string>{text.get_text("score") + " " + std::to_string(info.score)});
-
-  SDL_Surface* surface = screen->surface();
-  draw_panel(surface, board_rect, palette("WHITE"), palette("PANEL_BORDER"), 24);
-  if (trial == nullptr) return;
-
-  if (!trial->images.empty()) {
-    _draw_image_row(board_rect, trial->images);
-  } else if (!trial->image.empty()) {
-    SDL_Surface* icon = load_icon(trial->image, std::min(300, board_rect.height - 24));
-    if (icon != nullptr) {
-      const Rect icon_rect = Rect::centered_at(icon->w, icon->h, board_rect.center());
-      blit_image(surface, icon, {icon_rect.x, icon_rect.y});
-      _decorate_board(*trial, icon_rect);
-    } else if (!web_build) {
-      draw_wrapped_text(surface, trial->prompt, *ui_renderer->font_medium, palette("BLACK"),
-                        prompt_rect);
-    }
-  } else {
-    _draw_fitted_text(prompt_rect, trial->prompt);
-  }
-
-  if (study_phase) {
-    _draw_study_panel(*trial);
-    return;
-  }
-
-  for (std::size_t index = 0; index < option_rects.size(); ++index) {
-    const Rect rect = option_rects[index];
-    if (!trial->option_images.empty()) {
-      answers_drawn_ = true;
-      draw_panel(surface, rect, palette("WHITE"), palette("PANEL_BORDER"), 18, 3);
-      if (index < trial->option_images.size()) {
-        SDL_Surface* icon =
-            load_icon(trial->option_images[index], std::min(rect.width, rect.height) - 16);
-        if (icon != nullptr) {
-          const Rect icon_rect = Rect::centered_at(icon->w, icon->h, rect.center());
-          blit_image(surface, icon, {icon_rect.x, icon_rect.y});
-        }
-      }
-      continue;
-    }
-    answers_drawn_ = true;
-    const std::string& label = index < trial->options.size() ? trial->options[index] : std::string();
-    draw_button(surface, rect, web_build ? std::string_view() : std::string_view(label),
-                *ui_renderer->font_medium, palette("WHITE"), palette("PANEL_BORDER"),
-                palette("BLACK"));
-    _add_web_content_block(rect, label,
-                           {{"fontSize", static_cast<long long>(settings.FONT_SIZE_MEDIUM)},
-                            {"fontWeight", 800LL},
-                            {"color", style_color(palette("BLACK"))},
-                            {"paddingX", 14LL},
-                            {"paddingY", 8LL},
-                            {"lineHeight", 1.15}});
-  }
-
-  if (!option_rects.empty() && keyboard_focus_index >= 0 &&
-      keyboard_focus_index < static_cast<int>(option_rects.size())) {
-    // The light ring gets a dark edge, so that it stands out on the white answers and the
-    // near-white ground alike.
-    const Color* accent = settings.COLORS.find("ACCENT");
-    draw_rect_focus(surface, option_rects[keyboard_focus_index], accent ? *accent : FALLBACK_ACCENT,
-                    palette("BLACK"), FOCUS_EDGE_WIDTH);
-  }
-}
-
-// --- Study screens and picture questions -----------------------------------------------------
-
-bool ChoiceGame::level_study_active() const {
-  return !study_screens.empty() && study_index < static_cast<int>(study_screens.size());
-}
-
-void ChoiceGame::_advance_study() { study_index += 1; }
-
-void ChoiceGame::_decorate_board(const Trial&, Rect) {}
-
-void ChoiceGame::_draw_image_row(Rect board, const std::vector<std::string>& images) {
-  constexpr int ROW_GAP = 12;
-  const int count = std::max(1, static_cast<int>(images.size()));
-  const int per_width = (board.width - 40 - ROW_GAP * (count - 1)) / count;  // truncated
-  const int size = std::max(48, std::min(board.height - 32, per_width));
-  std::vector<SDL_Surface*> kept;
-  for (const std::string& name : images) {
-    if (SDL_Surface* icon = load_icon(name, size)) kept.push_back(icon);
-  }
-  if (kept.empty()) return;
-  int total = ROW_GAP * (static_cast<int>(kept.size()) - 1);
-  for (SDL_Surface* icon : kept) total += icon->w;
-  int left = board.centerx() - floor_div(total, 2);
-  for (SDL_Surface* icon : kept) {
-    const Rect placed = Rect::midleft_at(icon->w, icon->h, {left, board.centery()});
-    blit_image(screen->surface(), icon, {placed.x, placed.y});
-    left += icon->w + ROW_GAP;
-  }
-}
-
-void ChoiceGame::_draw_study_panel(const Trial& trial) {
-  const int study_height = settings.FONT_SIZE_MEDIUM * 22 / 10;
-  const Rect study_rect{board_rect.x, board_rect.bottom() + BOARD_GAP, board_rect.width, study_height};
-  draw_panel(screen->surface(), study_rect, palette("SOFT_BLUE"), palette("PANEL_BORDER"), 18);
-  _draw_center_text(study_rect, trial.study_text, *ui_renderer->font_medium,
-                    settings.FONT_SIZE_MEDIUM);
-  const Rect hint_rect{board_rect.x, study_rect.bottom() + 18, board_rect.width,
-                       settings.FONT_SIZE_SMALL * 18 / 10};
-  _draw_center_text(hint_rect, language_manager->get_text("study_continue"),
-                    *ui_renderer->font_small, settings.FONT_SIZE_SMALL, 700);
-}
-
-void ChoiceGame::_draw_study_screen() {
-  const StudyScreen& record = study_screens[study_index];
-  const TextSource& text = *language_manager;
-  const int text_line = settings.FONT_SIZE_MEDIUM * 16 / 10;
-  const int small_line = settings.FONT_SIZE_SMALL * 18 / 10;
-  ui_renderer->draw_top_bar(
-      {text.get_text("level") + " " + std::to_string(level_manager->get_level_info().level)},
-      text.get_text("study_now"),
-      std::vector<std::string>{std::to_string(study_index + 1) + " / " +
-                               std::to_string(study_screens.size())});
-
-  const Rect board{board_rect.x, board_rect.y, board_rect.width,
-                   settings.SCREEN_HEIGHT - board_rect.y - 110};
-  SDL_Surface* surface = screen->surface();
-  draw_panel(surface, board, palette("WHITE"), palette("PANEL_BORDER"), 24);
-
-  SDL_Surface* picture = record.image.empty() ? nullptr : load_icon(record.image, 260);
-  int used = 52;
-  if (!record.title.empty()) used += text_line;
-  if (picture != nullptr) used += picture->h + 14;
-  const int room = board.height - used;
-
-  int line_size = settings.FONT_SIZE_MEDIUM;
-  int line_step = text_line + 4;
-  const int line_count = static_cast<int>(record.lines.size());
-  if (line_count > 0 && line_step * line_count > room) {
-    line_step = std::max(settings.FONT_SIZE_SMALL * 125 / 100, floor_div(room, std::max(1, line_count)));
-    line_size = std::max(settings.FONT_SIZE_SMALL, line_step * 2 / 3);
-  }
-  const Font& line_font = _sized_font(line_size);
-
-  int y = board.y + 26;
-  if (!record.title.empty()) {
-    const Rect title_rect{board.x + 24, y, board.width - 48, text_line};
-    _draw_center_text(title_rect, record.title, *ui_renderer->font_medium, settings.FONT_SIZE_MEDIUM);
-    y = title_rect.bottom() + 10;
-  }
-  if (picture != nullptr) {
-    const Rect placed = Rect::midtop_at(picture->w, picture->h, {board.centerx(), y});
-    blit_image(surface, picture, {placed.x, placed.y});
-    y = placed.bottom() + 14;
-  }
-  for (const std::string& line : record.lines) {
-    _draw_center_text({board.x + 30, y, board.width - 60, line_step}, line, line_font, line_size);
-    y += line_step;
-  }
-  _draw_center_text({board.x, board.bottom() + 16, board.width, small_line},
-                    text.get_text("study_continue"), *ui_renderer->font_small,
-                    settings.FONT_SIZE_SMALL, 700);
 }

@@ -24,10 +24,9 @@
 #include "platform/font.h"
 #include "platform/screen.h"
 #include "platform/sdl_handles.h"
-#include "shared/choice_content.h"
-#include "record/play_history.h"
+#include "content/game_contract.h"
+#include "record/record_keeper.h"
 #include "shared/shared_session_logger.h"
-#include "record/trial_log.h"
 #include "ui/progress_screen.h"
 #include "ui/ui.h"
 
@@ -51,21 +50,16 @@ struct FrameOutcome {
 // presses of a caregiver who knows the game. Keys are never guarded: a key press is meant.
 inline constexpr Uint32 PRESS_GUARD_MS = 300;
 
-// The three settings a game's subclass overrides.
-struct ClassSettings {
-  std::string_view CAPTION;
-  std::string_view SESSION_NAME;
-  int OPTION_COLUMNS;
-};
-
-// What a game hands the engine: its settings, how to make its two collaborators, and what
-// the record of answers needs to know about its questions (kinds, labels, reality options).
-struct GameContent {
-  ChoiceSettings settings;
-  std::function<std::unique_ptr<TextSource>()> make_language_manager;
-  std::function<std::unique_ptr<LevelManagerContract>()> make_level_manager;
-  RecordContent record;
-};
+// The question screen's layout, in logical pixels; the study panel lies under the board
+// with the same gap as the answers.
+namespace question_layout {
+constexpr int GAP = 24;
+constexpr int TOP_MARGIN = 130;
+constexpr int BOARD_GAP = 26;
+constexpr int BOTTOM_MARGIN = 40;
+constexpr int MIN_BOARD_HEIGHT = 170;
+constexpr int MIN_BUTTON_HEIGHT = 60;
+}  // namespace question_layout
 
 // How many of the latest sessions the progress screen sums up and shows one by one.
 inline constexpr std::size_t PROGRESS_RECENT_SESSIONS = 10;
@@ -113,8 +107,8 @@ class ChoiceGame {
 
   void start_level(int level_index);
   void _finish_session(std::string_view status);
-  // Writes session and trial rows that an earlier failure kept back; reports a failure on
-  // stderr.
+  // Writes session and trial rows that an earlier failure kept back, and a report still
+  // due; reports a failure on stderr.
   void flush_session_log();
   // Every CSV log this game writes; the entry's start-up and closing steps go through each.
   std::vector<CsvLogFile*> log_files();
@@ -139,7 +133,7 @@ class ChoiceGame {
   void _ensure_session_started();
   void _prepare_trial();
   void _set_feedback(std::string_view message_key, Color color);
-  // Answers with `option_index` as `input` gave it, and writes the answer's trial row.
+  // Answers with `option_index` as `input` gave it, and tells the record.
   void _handle_choice(int option_index, InputKind input = InputKind::keyboard);
   void _advance_after_feedback();
   void _start_new_game();
@@ -150,20 +144,8 @@ class ChoiceGame {
   // phase, or answers with `option_index` (outside the answers: no answer).
   void _press_while_playing(int option_index, InputKind input);
 
-  // The record of play.
   // Opens the progress screen: reads both logs afresh and builds what it shows.
   void _open_progress();
-  // What the progress screen shows for `history`.
-  ProgressView _progress_view(const PlayHistory& history) const;
-  // Both logs read back from the log directory.
-  PlayHistory _read_history() const;
-  // Rewrites the caregiver's report from both logs; a failure is said once on stderr.
-  void _write_progress_report();
-  // The report file beside the logs.
-  std::filesystem::path report_path() const;
-  // Appends the answer's row to the trial log; a failure is said once on stderr and the row
-  // is kept for the next write.
-  void _record_trial(const TrialRow& row);
 
   // Study screens and picture questions.
   bool level_study_active() const;
@@ -200,16 +182,14 @@ class ChoiceGame {
   std::vector<StudyScreen> study_screens;
   int study_index = 0;
   SessionLogger session_logger;
-  // One row per answer, in the session log's folder.
-  TrialLogger trial_logger;
+  // The record of play: the session and trial rows, the report and the history read back.
+  std::unique_ptr<RecordKeeper> record;
   bool session_active = false;
   std::vector<ContentBlock> _web_content_blocks;
 
   Rect board_rect;
   Rect prompt_rect;
 
-  // What the content says about its questions, for the record of play.
-  const RecordContent record_content;
   // What the progress screen shows while it is open.
   ProgressView progress_view;
   // Milliseconds on a monotonic clock (SDL_GetTicks), the clock SDL stamps its events with:
@@ -237,26 +217,14 @@ class ChoiceGame {
   bool _press_guarded(Uint32 timestamp) const;
 
   Color palette(std::string_view key) const { return settings.COLORS.get(key); }
-  void report_log_status(const LogStatus& status);
-  void report_trial_status(const LogStatus& status);
-  // Shows the drawn surface in the window when it differs from what the window shows.
-  void present_if_changed();
 
   std::map<int, std::unique_ptr<Font>> _font_cache;
   // The fitted story size by text and rectangle size: the fit is the same every frame.
   std::map<std::tuple<std::string, int, int>, int> fitted_sizes_;
-  bool log_failure_reported_ = false;
-  bool trial_failure_reported_ = false;
-  bool report_failure_reported_ = false;
   // When the window first showed the current question's answers; empty until a frame with
   // them is drawn. `answers_drawn_` says the frame being drawn holds them.
   std::optional<Uint32> answers_shown_at_;
   bool answers_drawn_ = false;
-  // What the window shows: the surface and the fingerprint of its pixels at the last
-  // present, and whether the window asked to be shown again (exposed, resized).
-  const SDL_Surface* presented_surface_ = nullptr;
-  std::uint64_t presented_fingerprint_ = 0;
-  bool present_needed_ = true;
   // Whether the picture may differ from the last one drawn (needs_draw).
   bool changed_ = true;
   // The press guard's record: what was on the screen and when that last changed.

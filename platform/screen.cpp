@@ -3,12 +3,41 @@
 #include "platform/screen.h"
 
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "platform/presentation.h"
 
 namespace {
+
+// A 64-bit fingerprint of a surface's pixels, to tell whether a frame differs from the last
+// one shown. Rows are read up to the visible width only (the pitch may carry padding); four
+// independent lanes keep the multiplier busy.
+std::uint64_t fingerprint(const SDL_Surface* surface) {
+  constexpr std::uint64_t K = 0x9e3779b97f4a7c15ull;
+  std::uint64_t lanes[4] = {K, K ^ 1, K ^ 2, K ^ 3};
+  const std::size_t row_bytes = static_cast<std::size_t>(surface->w) * surface->format->BytesPerPixel;
+  auto mix = [](std::uint64_t lane, std::uint64_t word) {
+    lane = (lane ^ word) * K;
+    return lane ^ (lane >> 31);
+  };
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = static_cast<const unsigned char*>(surface->pixels) +
+                      static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch);
+    std::size_t x = 0;
+    for (; x + 32 <= row_bytes; x += 32) {
+      std::uint64_t words[4];
+      std::memcpy(words, row + x, sizeof words);
+      for (int lane = 0; lane < 4; ++lane) lanes[lane] = mix(lanes[lane], words[lane]);
+    }
+    for (; x < row_bytes; ++x) lanes[0] = mix(lanes[0], row[x]);
+  }
+  std::uint64_t hash = static_cast<std::uint64_t>(surface->w) << 32 | static_cast<std::uint64_t>(surface->h);
+  for (std::uint64_t lane : lanes) hash = mix(hash, lane);
+  return hash;
+}
 
 // The format the game draws in: the window's own when it is 32-bit with whole-byte colour
 // channels, else 32-bit RGB.
@@ -61,6 +90,16 @@ Rect Screen::picture_placement() const {
 
 std::optional<Point> Screen::to_picture(Point point) const {
   return window_to_picture(point, picture_placement(), width(), height());
+}
+
+void Screen::present_if_changed() {
+  // The fingerprint costs far less than the copy to the window.
+  const std::uint64_t drawn = fingerprint(picture_.get());
+  if (!present_needed_ && presented_once_ && drawn == presented_fingerprint_) return;
+  present();
+  presented_fingerprint_ = drawn;
+  presented_once_ = true;
+  present_needed_ = false;
 }
 
 void Screen::present() const {

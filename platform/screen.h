@@ -4,6 +4,7 @@
 // offscreen surface for tests and benchmarks.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "platform/geometry.h"
@@ -24,6 +25,12 @@ class Screen {
   int height() const { return picture_->h; }
   // Shows the picture in the window, placed by picture_placement(); does nothing offscreen.
   void present() const;
+  // Shows the picture only when it differs from the one the window shows, or the window
+  // asked for it again: a still screen draws the same picture every frame, and copying it
+  // to the window again would only cost time.
+  void present_if_changed();
+  // Says the window needs the picture again (it was exposed, resized or restored).
+  void present_on_next_frame() { present_needed_ = true; }
   SDL_Window* window() const { return window_; }
 
   // The window's drawing area in pixels: its surface's size (the picture's size offscreen).
@@ -42,4 +49,9 @@ class Screen {
   SDL_Window* window_ = nullptr;
   SurfacePtr picture_;
   Color margin_;
+  // What the window shows: the fingerprint of the pixels last presented, and whether the
+  // window asked to be shown again.
+  std::uint64_t presented_fingerprint_ = 0;
+  bool presented_once_ = false;
+  bool present_needed_ = true;
 };

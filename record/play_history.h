@@ -13,22 +13,7 @@
 #include <string_view>
 #include <vector>
 
-// A kind of question as a game names it: its key in the trial log and its label on screen.
-struct RecordKind {
-  std::string key;
-  std::string label;
-  // Its stories have a reality option (see RecordContent::reality_option).
-  bool has_reality_option = false;
-};
-
-// What a game tells the shared record about its questions.
-struct RecordContent {
-  // The kinds, in the order the screens list them.
-  std::vector<RecordKind> kinds;
-  // For a kind whose stories have one, the option that names where the thing really is at
-  // the time of the question (a false-belief story's moved place); empty otherwise.
-  std::function<std::string(std::string_view kind, int item)> reality_option;
-};
+#include "content/game_contract.h"
 
 // Answers of one kind, counted.
 struct KindTally {

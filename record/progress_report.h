@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shared/choice_content.h"
+#include "content/game_contract.h"
 #include "record/play_history.h"
 
 // The report's whole style sheet, the only <style> block of the page and the only styling

@@ -144,14 +144,14 @@ TEST_F(AppEntryClosingSteps, RowsTheLogFolderRefusesAreSetAsideWithOneLineThatSa
   auto game = engine_fixtures::make_game(log_dir());
   game->take_back_set_aside_rows(fallback_dir());
   EXPECT_EQ(read_bytes(game->session_logger.log_file()), set_aside[0]);
-  EXPECT_EQ(read_bytes(game->trial_logger.log_file(log_dir())), set_aside[1]);
+  EXPECT_EQ(read_bytes(game->record->trial_logger.log_file(log_dir())), set_aside[1]);
   EXPECT_FALSE(fs::exists(fallback_file()));
   EXPECT_FALSE(fs::exists(trial_fallback_file()));
   play_one_answer(*game);
   EXPECT_TRUE(close_logs(*game, fallback_dir()).lines.empty());
   const auto rows = engine_fixtures::read_csv(game->session_logger.log_file());
   EXPECT_EQ(rows.size(), 5u) << "the three rows set aside, once, then the new one";
-  const auto trials = engine_fixtures::read_csv(game->trial_logger.log_file(log_dir()));
+  const auto trials = engine_fixtures::read_csv(game->record->trial_logger.log_file(log_dir()));
   ASSERT_EQ(trials.size(), 5u) << "the three answers set aside, once, then the new one";
   for (std::size_t i = 1; i < 5; ++i) EXPECT_EQ(trials[i][0], rows[i][2]) << "row " << i;
 }
@@ -187,7 +187,7 @@ TEST_F(AppEntryClosingSteps, AWrittenLogSaysNothingAndSetsNothingAside) {
   EXPECT_EQ(closing_summary(closing), "");
   EXPECT_FALSE(fs::exists(fallback_dir()));
   EXPECT_EQ(engine_fixtures::read_csv(game->session_logger.log_file()).size(), 2u);
-  EXPECT_EQ(engine_fixtures::read_csv(game->trial_logger.log_file(log_dir())).size(), 2u);
+  EXPECT_EQ(engine_fixtures::read_csv(game->record->trial_logger.log_file(log_dir())).size(), 2u);
 }
 
 // What the record of play learns about this game's questions: the three kinds in bank order,

@@ -191,6 +191,8 @@ bool frame(ChoiceGame& game, bool draw) {
   const bool running = game.handle_events();
   game.update();
   if (draw) game.draw();
+  // As the loop does once the frame is shown: a session that ended gets its report.
+  game.record->write_due_report();
   return running;
 }
 

@@ -383,7 +383,7 @@ TEST_F(TrialLog, TheProgressScreenShowsWhatTheLogsSayAndChangesNeither) {
   }
   const std::string sessions_before = read_bytes(session_file());
   const std::string trials_before = read_bytes(trial_file());
-  ASSERT_TRUE(fs::exists(game->report_path())) << "each session leaves the report";
+  ASSERT_TRUE(fs::exists(game->record->report_path())) << "each session leaves the report";
 
   push_key(SDLK_r);
   frame(*game);
@@ -406,7 +406,7 @@ TEST_F(TrialLog, TheProgressScreenShowsWhatTheLogsSayAndChangesNeither) {
   ASSERT_EQ(view.trend.size(), 2u);
   EXPECT_EQ(view.trend[0].value_text, std::to_string((right[0] * 200 + 3) / 6) + "%");
   EXPECT_EQ(view.trend[1].value_text, std::to_string(right[1] * 50) + "%");
-  EXPECT_NE(view.report_line.find(game->report_path().string()), std::string::npos);
+  EXPECT_NE(view.report_line.find(game->record->report_path().string()), std::string::npos);
   EXPECT_EQ(read_bytes(session_file()), sessions_before);
   EXPECT_EQ(read_bytes(trial_file()), trials_before);
 

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <system_error>
 
+#include "platform/utf8_path.h"
 #include "shared/raster.h"
 #include "shared/senior_helpers.h"
 
@@ -291,4 +294,56 @@ void draw_progress_screen(SDL_Surface* surface, const ProgressLayout& layout,
     blit_image(surface, text.font->render_cached(text.text, colors.get(text.color_key)),
                {text.box.x, text.box.y});
   }
+}
+
+ProgressView make_progress_view(const PlayHistory& history, const TextSource& text,
+                                const std::filesystem::path& report, std::size_t recent_count) {
+  ProgressView view;
+  view.title = text.get_text("progress_title");
+  view.back_hint = text.get_text("progress_back");
+  std::error_code ignored;
+  view.report_line =
+      std::filesystem::is_regular_file(report, ignored)
+          ? fill_placeholders(text.get_text("progress_report"), {{"path", path_to_utf8(report)}})
+          : text.get_text("progress_report_missing");
+  const std::vector<const PlayedSession*> recent =
+      history.recent_answered(recent_count);
+  view.empty = recent.empty();
+  view.empty_text = text.get_text("progress_empty");
+  view.empty_hint = text.get_text("progress_empty_hint");
+  if (view.empty) return view;
+
+  view.last_header = text.get_text("progress_last");
+  view.recent_header =
+      fill_placeholders(text.get_text("progress_recent"), {{"n", std::to_string(recent.size())}});
+  const auto bar_for = [&](const KindTally& tally) {
+    ProgressBar bar;
+    if (tally.answered == 0) {
+      bar.text = text.get_text("progress_not_asked");
+      return bar;
+    }
+    bar.shown = true;
+    bar.fraction = static_cast<double>(tally.right) / tally.answered;
+    bar.text = fill_placeholders(
+        text.get_text("progress_count"),
+        {{"total", std::to_string(tally.answered)}, {"right", std::to_string(tally.right)}});
+    return bar;
+  };
+  const std::span<const PlayedSession* const> last = std::span(recent).last(1);
+  for (std::size_t k = 0; k < history.kinds.size(); ++k) {
+    view.kinds.push_back(
+        {history.kinds[k].label, bar_for(sum_tallies(last, k)), bar_for(sum_tallies(recent, k))});
+  }
+  view.trend_title = text.get_text("progress_trend");
+  for (const PlayedSession* session : recent) {
+    const int percent = (session->right * 200 + session->answered) / (session->answered * 2);
+    const std::string_view day = session->started_at;
+    const auto unpadded = [](std::string_view digits) {
+      return std::string(digits.front() == '0' ? digits.substr(1) : digits);
+    };
+    view.trend.push_back({static_cast<double>(session->right) / session->answered,
+                          std::to_string(percent) + "%",
+                          unpadded(day.substr(5, 2)) + "/" + unpadded(day.substr(8, 2))});
+  }
+  return view;
 }

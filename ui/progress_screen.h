@@ -7,13 +7,16 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/font.h"
 #include "platform/geometry.h"
-#include "shared/palette.h"
+#include "record/play_history.h"
+#include "content/game_contract.h"
 
 // One bar with its number. Without `shown` only the text stands in the bar's place.
 struct ProgressBar {
@@ -49,6 +52,12 @@ struct ProgressView {
   std::string report_line;                 // where the report lies (may be long: it is wrapped)
   std::string back_hint;
 };
+
+// What the progress screen shows for `history`: the bars by kind for the last session and
+// the last `recent` sessions with an answer, a bar per such session, and where the report
+// file `report` lies (or that there is none yet), in the fixed texts of `texts`.
+ProgressView make_progress_view(const PlayHistory& history, const TextSource& texts,
+                                const std::filesystem::path& report, std::size_t recent);
 
 // What the layout puts where. Text boxes are the rendered images' rectangles.
 struct ProgressText {

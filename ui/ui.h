@@ -12,7 +12,7 @@
 
 #include "platform/font.h"
 #include "platform/screen.h"
-#include "shared/choice_content.h"
+#include "content/game_contract.h"
 #include "shared/senior_helpers.h"
 #include "ui/progress_screen.h"
 

@@ -439,6 +439,8 @@ FrameOutcome WebOverlay::run_frame() {
   update();
   if (!game.needs_draw()) return {running, false};
   draw();
+  // After the page has the frame's state: the player never waits on the report for it.
+  game.record->write_due_report();
   return {running, true};
 }
 

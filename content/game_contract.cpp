@@ -1,6 +1,6 @@
 // Construction of a text question (the answer's position among the options), and the filling
 // of marked places in a text.
-#include "shared/choice_content.h"
+#include "content/game_contract.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,16 +1,51 @@
-// What a game of the four-choice family hands to the shared engine and toolkit: its
-// settings, its questions (the level manager contract) and its texts. Plain types only,
-// so a game's content modules can provide them without knowing SDL or the engine.
+// The whole contract between a game of the four-choice family and the engine under it, in
+// one place: the game's screens, settings and palette, the questions it hands over (the
+// level manager contract), its texts (the language manager contract), what its record of
+// play needs to know, and the bundle a game gives the engine. Plain types only, so a
+// game's content can provide them without knowing SDL or the engine. Each member says what
+// an empty or odd value means.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "shared/palette.h"
+#include "platform/geometry.h"
+
+// A game's palette: named colours in a fixed order, looked up by their role name. An empty
+// palette gives every lookup its fallback.
+struct NamedColor {
+  std::string_view key;
+  Color rgb;
+};
+
+class Palette {
+ public:
+  constexpr Palette() = default;
+  constexpr explicit Palette(std::span<const NamedColor> entries) : entries_(entries) {}
+
+  // The colour of `key`, or nullptr when the palette has no such entry.
+  constexpr const Color* find(std::string_view key) const {
+    for (const NamedColor& entry : entries_) {
+      if (entry.key == key) return &entry.rgb;
+    }
+    return nullptr;
+  }
+  // The colour of `key`, or `fallback` when the palette lacks it.
+  constexpr Color get(std::string_view key, Color fallback = {}) const {
+    const Color* found = find(key);
+    return found ? *found : fallback;
+  }
+  constexpr std::span<const NamedColor> entries() const { return entries_; }
+
+ private:
+  std::span<const NamedColor> entries_;
+};
 
 // The screens of the game; states are compared by these names.
 struct GameStateNames {
@@ -27,13 +62,14 @@ inline constexpr GameStateNames GAME_STATES{};
 
 // Values fixed for the whole run that shape how a game looks and is paced.
 struct ChoiceSettings {
-  int SCREEN_WIDTH = 1440;
+  int SCREEN_WIDTH = 1440;     // the logical screen the game lays out in, in pixels
   int SCREEN_HEIGHT = 900;
-  int FPS = 60;
-  int FEEDBACK_DURATION = 72;
-  int FONT_SIZE_LARGE = 67;
-  int FONT_SIZE_MEDIUM = 49;
-  int FONT_SIZE_SMALL = 34;
+  int FPS = 60;                // frames a second while something moves
+  int FEEDBACK_DURATION = 72;  // frames the right/wrong message stays (the browser's is shorter)
+  int FONT_SIZE_LARGE = 67;    // titles and answers
+  int FONT_SIZE_MEDIUM = 49;   // stories and messages
+  int FONT_SIZE_SMALL = 34;    // hints and the status bar
+  // Looked up by role (BACKGROUND, SUCCESS, ERROR, ACCENT, ...); a missing role draws black.
   Palette COLORS;
 };
 
@@ -119,3 +155,41 @@ using TextValue = std::pair<std::string_view, std::string_view>;
 // `text` with every "{name}" mark replaced by the value given for that name; marks without a
 // value stay as they are.
 std::string fill_placeholders(std::string_view text, std::initializer_list<TextValue> values);
+
+// A kind of question as a game names it: its key in the trial log and its label on screen.
+// A trial whose kind matches no RecordKind is skipped by the record and counted as such.
+struct RecordKind {
+  std::string key;
+  std::string label;
+  // Its stories have a reality option (see RecordContent::reality_option).
+  bool has_reality_option = false;
+};
+
+// What a game tells the shared record about its questions.
+struct RecordContent {
+  // The kinds, in the order the screens list them; empty: the record counts sessions only.
+  std::vector<RecordKind> kinds;
+  // For a kind whose stories have one, the option that names where the thing really is at
+  // the time of the question (a false-belief story's moved place); empty otherwise. An
+  // empty function: no kind has one.
+  std::function<std::string(std::string_view kind, int item)> reality_option;
+};
+
+// The three settings a game's subclass overrides. CAPTION is the window's title;
+// SESSION_NAME names the game's log files and must hold no path separator; OPTION_COLUMNS
+// is 1 or 2 (answers in one column or two).
+struct ClassSettings {
+  std::string_view CAPTION;
+  std::string_view SESSION_NAME;
+  int OPTION_COLUMNS;
+};
+
+// What a game hands the engine: its settings, how to make its two collaborators, and what
+// the record of answers needs to know about its questions (kinds, labels, reality options).
+struct GameContent {
+  ChoiceSettings settings;
+  // Each makes the game's collaborator once, when the engine is built; both must be set.
+  std::function<std::unique_ptr<TextSource>()> make_language_manager;
+  std::function<std::unique_ptr<LevelManagerContract>()> make_level_manager;
+  RecordContent record;
+};
