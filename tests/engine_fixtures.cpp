@@ -209,10 +209,7 @@ Point answer_center(const ChoiceGame& game, int index) {
 }
 
 std::vector<std::vector<std::string>> read_csv(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  const std::string text = test_support::read_bytes(file);
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> row;
   std::string field;

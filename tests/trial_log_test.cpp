@@ -16,9 +16,12 @@
 #include "content/levels.h"
 #include "record/play_history.h"
 #include "tests/engine_fixtures.h"
+#include "tests/test_support.h"
 
 using namespace engine_fixtures;
 namespace fs = std::filesystem;
+
+using test_support::read_bytes;
 
 namespace {
 
@@ -33,13 +36,6 @@ std::pair<std::string, int> bank_item_of(const std::string& prompt) {
     }
   }
   return {"", 0};
-}
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
 }
 
 // A mouse press that SDL made from a touch, stamped with `timestamp`.
