@@ -16,6 +16,7 @@
 #include "content/levels.h"
 #include "record/play_history.h"
 #include "tests/engine_fixtures.h"
+#include "tests/sdl_events.h"
 #include "tests/test_support.h"
 
 using namespace engine_fixtures;
@@ -40,17 +41,7 @@ std::pair<std::string, int> bank_item_of(const std::string& prompt) {
 
 // A mouse press that SDL made from a touch, stamped with `timestamp`.
 void push_touch_made_click(Point position, Uint32 timestamp) {
-  SDL_Event event{};
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.which = SDL_TOUCH_MOUSEID;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.state = SDL_PRESSED;
-  event.button.clicks = 1;
-  event.button.x = position.x;
-  event.button.y = position.y;
-  event.common.timestamp = timestamp;
-  // Unlike SDL_PushEvent, SDL_PeepEvents keeps the stamp.
-  ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+  sdl_events::push_stamped(sdl_events::touch_mouse_down(position), timestamp);
 }
 
 class TrialLog : public ::testing::Test {
