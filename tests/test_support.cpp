@@ -109,7 +109,8 @@ double contrast_ratio(Color a, Color b) {
 }
 
 std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::current_path() / "test-pictures";
+  // Under the build tree, whatever folder the tests run from, so no picture lands in the sources.
+  const std::filesystem::path dir = NUBELLO_TEST_PICTURES;
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / (name + ".png");
   IMG_SavePNG(surface, path_to_utf8(file).c_str());
