@@ -45,6 +45,8 @@ TEST(AppEntry, SettingsFollowTheDisplayOnceAndStay) {
   EXPECT_EQ(game_content().settings.SCREEN_HEIGHT, first.SCREEN_HEIGHT);
 }
 
+using test_support::read_bytes;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,11 +59,6 @@ void play_one_answer(ChoiceGame& game) {
   engine_fixtures::frame(game, false);
   engine_fixtures::push_key(SDLK_ESCAPE);
   engine_fixtures::frame(game, false);
-}
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class AppEntryClosingSteps : public ::testing::Test {

@@ -14,6 +14,9 @@
 #include "tests/engine_fixtures.h"
 #include "tests/test_support.h"
 
+using test_support::read_bytes;
+using test_support::write_bytes;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -24,16 +27,6 @@ const std::string HEADER = "name,value\r\n";
 
 std::string row(int n) {
   return "row" + std::to_string(n) + "," + std::to_string(n * 10) + "\r\n";
-}
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 class CsvLogSetAside : public ::testing::Test {

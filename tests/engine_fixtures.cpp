@@ -8,6 +8,7 @@
 
 #include "content/levels.h"
 #include "platform/utf8_path.h"
+#include "tests/sdl_events.h"
 
 namespace engine_fixtures {
 
@@ -106,85 +107,36 @@ void RecordingRenderer::draw_license(long long scroll_offset) {
   UIRenderer::draw_license(scroll_offset);
 }
 
-namespace {
-
-SDL_Event key_event(SDL_Keycode key) {
-  SDL_Event event{};
-  event.type = SDL_KEYDOWN;
-  event.key.state = SDL_PRESSED;
-  event.key.keysym.sym = key;
-  event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  return event;
-}
-
-SDL_Event click_event(Point position, Uint8 button) {
-  SDL_Event event{};
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.button = button;
-  event.button.state = SDL_PRESSED;
-  event.button.clicks = 1;
-  event.button.x = position.x;
-  event.button.y = position.y;
-  return event;
-}
-
-SDL_Event finger_event(float x, float y) {
-  SDL_Event event{};
-  event.type = SDL_FINGERDOWN;
-  event.tfinger.x = x;
-  event.tfinger.y = y;
-  event.tfinger.pressure = 1.0f;
-  return event;
-}
-
-// Adds the event to SDL's queue as it is: unlike SDL_PushEvent, SDL_PeepEvents keeps the stamp.
-void add_stamped(SDL_Event event, Uint32 timestamp) {
-  event.common.timestamp = timestamp;
-  ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
-}
-
-}  // namespace
-
 void push_key(SDL_Keycode key) {
-  SDL_Event event = key_event(key);
-  SDL_PushEvent(&event);
+  sdl_events::push(sdl_events::key_down(key));
 }
 
 void push_click(Point position, Uint8 button) {
-  SDL_Event event = click_event(position, button);
-  SDL_PushEvent(&event);
+  sdl_events::push(sdl_events::mouse_down(position, button));
 }
 
 void push_finger(float x, float y) {
-  SDL_Event event = finger_event(x, y);
-  SDL_PushEvent(&event);
+  sdl_events::push(sdl_events::finger_down(x, y));
 }
 
 void push_key_at(SDL_Keycode key, Uint32 timestamp) {
-  add_stamped(key_event(key), timestamp);
+  sdl_events::push_stamped(sdl_events::key_down(key), timestamp);
 }
 
 void push_click_at(Point position, Uint32 timestamp) {
-  add_stamped(click_event(position, SDL_BUTTON_LEFT), timestamp);
+  sdl_events::push_stamped(sdl_events::mouse_down(position), timestamp);
 }
 
 void push_finger_at(float x, float y, Uint32 timestamp) {
-  add_stamped(finger_event(x, y), timestamp);
+  sdl_events::push_stamped(sdl_events::finger_down(x, y), timestamp);
 }
 
 void push_wheel(int amount) {
-  SDL_Event event{};
-  event.type = SDL_MOUSEWHEEL;
-  event.wheel.y = amount;
-  event.wheel.preciseY = static_cast<float>(amount);
-  event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  SDL_PushEvent(&event);
+  sdl_events::push(sdl_events::wheel(amount));
 }
 
 void push_quit() {
-  SDL_Event event{};
-  event.type = SDL_QUIT;
-  SDL_PushEvent(&event);
+  sdl_events::push(sdl_events::quit());
 }
 
 bool frame(ChoiceGame& game, bool draw) {
@@ -211,10 +163,7 @@ Point answer_center(const ChoiceGame& game, int index) {
 }
 
 std::vector<std::vector<std::string>> read_csv(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string text = buffer.str();
+  const std::string text = test_support::read_bytes(file);
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> row;
   std::string field;

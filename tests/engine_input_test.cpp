@@ -9,6 +9,7 @@
 
 #include "platform/platform_utils.h"
 #include "tests/engine_fixtures.h"
+#include "tests/sdl_events.h"
 #include "tests/web_overlay_fixtures.h"
 
 using namespace engine_fixtures;
@@ -414,11 +415,7 @@ TEST(TextInput, IsTurnedOffAgainWhenTheWindowGetsTheKeyboard) {
   test_support::ScratchDir dir;
   auto game = make_game(dir.path());
   SDL_StartTextInput();
-  SDL_Event focus{};
-  focus.type = SDL_WINDOWEVENT;
-  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-  focus.window.windowID = SDL_GetWindowID(game->window.get());
-  SDL_PushEvent(&focus);
+  sdl_events::push(sdl_events::window_event(game->window.get(), SDL_WINDOWEVENT_FOCUS_GAINED));
   frame(*game);
   EXPECT_FALSE(SDL_IsTextInputActive());
   // Letter keys still arrive as keys: I opens the guide.

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "tests/engine_fixtures.h"
+#include "tests/sdl_events.h"
 #include "tests/web_overlay_fixtures.h"
 
 using namespace engine_fixtures;
@@ -51,19 +52,11 @@ struct ScriptedEvent {
 std::map<int, ScriptedEvent> session_script() {
   std::map<int, ScriptedEvent> script;
   const ScriptedEvent motion{[](ChoiceGame&) {
-                               SDL_Event event{};
-                               event.type = SDL_MOUSEMOTION;
-                               event.motion.x = 300;
-                               event.motion.y = 300;
-                               SDL_PushEvent(&event);
+                               sdl_events::push(sdl_events::mouse_motion({300, 300}));
                              },
                              false};
   auto exposed = [](ChoiceGame& game) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = SDL_WINDOWEVENT_EXPOSED;
-    event.window.windowID = SDL_GetWindowID(game.window.get());
-    SDL_PushEvent(&event);
+    sdl_events::push(sdl_events::window_event(game.window.get(), SDL_WINDOWEVENT_EXPOSED));
   };
   script[3] = motion;
   script[5] = {[](ChoiceGame&) { push_key(SDLK_i); }};
@@ -140,13 +133,8 @@ TEST(EngineLoop, AStillScreenDrawsNothingUntilSomethingChanges) {
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(game->run_frame().drew) << "frame " << i;
 
   // Events the game does not act on change nothing.
-  SDL_Event motion{};
-  motion.type = SDL_MOUSEMOTION;
-  SDL_PushEvent(&motion);
-  SDL_Event release{};
-  release.type = SDL_KEYUP;
-  release.key.keysym.sym = SDLK_RETURN;
-  SDL_PushEvent(&release);
+  sdl_events::push(sdl_events::mouse_motion({0, 0}));
+  sdl_events::push(sdl_events::key_up(SDLK_RETURN));
   EXPECT_FALSE(game->run_frame().drew);
 
   push_key(SDLK_RETURN);

@@ -18,6 +18,9 @@
 
 namespace fs = std::filesystem;
 
+using test_support::read_bytes;
+using test_support::write_bytes;
+
 namespace {
 
 const std::string SESSION_HEADER =
@@ -30,17 +33,6 @@ const std::string GOOD_SESSION =
     "3\r\n";
 const std::string GOOD_TRIAL =
     "2025-03-14T10:02:11,1,2,feeling,4,걱정스럽다,걱정스럽다,1,2350,keyboard\r\n";
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-void write_bytes(const fs::path& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // Every trial row the reader hands on, copied out of its buffer.
 struct TakenTrial {

@@ -40,9 +40,7 @@ class PlatformFonts : public ::testing::Test {
   void SetUp() override { test_support::ensure_sdl(); }
 
   void write_file(const fs::path& relative, const std::string& bytes) {
-    const fs::path file = dir_.path() / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << bytes;
+    test_support::write_bytes(dir_.path() / relative, bytes);
   }
   void copy_test_face(const fs::path& relative) {
     const fs::path file = dir_.path() / relative;

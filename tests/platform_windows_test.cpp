@@ -20,6 +20,8 @@
 #include "platform/utf8_path.h"
 #include "tests/test_support.h"
 
+using test_support::read_bytes;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -62,11 +64,6 @@ fs::path fonts_folder() {
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Fonts, 0, nullptr, &raw))) folder = raw;
   CoTaskMemFree(raw);
   return folder;
-}
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace

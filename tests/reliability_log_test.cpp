@@ -14,21 +14,17 @@
 
 #include "record/trial_log.h"
 #include "tests/engine_fixtures.h"
+#include "tests/test_support.h"
 #include "tests/test_system.h"
 
 using namespace engine_fixtures;
 namespace fs = std::filesystem;
 
+using test_support::read_bytes;
+
 namespace {
 
 constexpr std::string_view GAME_KEY = "orbela_75_theory_of_mind";
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
 
 using test_system::StderrCapture;
 

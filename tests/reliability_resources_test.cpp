@@ -18,13 +18,17 @@
 
 #include "app/entry.h"
 #include "content/language.h"
-#include "platform/utf8_path.h"
 #include "platform/platform_utils.h"
+#include "platform/utf8_path.h"
 #include "tests/engine_fixtures.h"
+#include "tests/test_support.h"
 #include "tests/test_system.h"
 
 using namespace engine_fixtures;
 namespace fs = std::filesystem;
+
+using test_support::read_bytes;
+using test_support::write_bytes;
 
 namespace {
 
@@ -40,18 +44,6 @@ constexpr int PICTURE_H = 40;
 // Pictures under assets/icons: one good, the rest broken in different ways, one missing.
 const std::vector<std::string> ROW_PICTURES = {"good.png",  "corrupt.png", "truncated.png",
                                                "empty.png", "text.png",    "missing.png"};
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
-void write_bytes(const fs::path& file, const std::string& bytes) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << bytes;
-}
 
 // Bytes that start like a TrueType file and then are noise.
 std::string corrupt_font_bytes() {

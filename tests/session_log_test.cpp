@@ -23,6 +23,9 @@
 #include "tests/test_support.h"
 #include "tests/test_system.h"
 
+using test_support::read_bytes;
+using test_support::write_bytes;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,16 +39,6 @@ const std::string HEADER =
 
 LocalTime at(std::chrono::year_month_day date, std::chrono::milliseconds time_of_day) {
   return std::chrono::local_days{date} + time_of_day;
-}
-
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& file, std::string_view bytes) {
-  std::ofstream out(file, std::ios::binary);
-  out << bytes;
 }
 
 std::string from_hex(std::string_view hex) {

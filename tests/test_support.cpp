@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "platform/utf8_path.h"
@@ -37,6 +39,16 @@ std::unique_ptr<Font> open_test_font(int size) {
     return nullptr;
   }
   return std::make_unique<Font>(std::move(raw), size);
+}
+
+std::string read_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& file, std::string_view bytes) {
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
 }
 
 ScratchDir::ScratchDir() {
@@ -97,7 +109,8 @@ double contrast_ratio(Color a, Color b) {
 }
 
 std::filesystem::path save_picture(SDL_Surface* surface, const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::current_path() / "test-pictures";
+  // Under the build tree, whatever folder the tests run from, so no picture lands in the sources.
+  const std::filesystem::path dir = NUBELLO_TEST_PICTURES;
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / (name + ".png");
   IMG_SavePNG(surface, path_to_utf8(file).c_str());

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/font.h"
 #include "platform/geometry.h"
@@ -22,6 +23,11 @@ void ensure_sdl();
 // The built-in face file produced by the build, opened at `size` pixels.
 std::unique_ptr<Font> open_test_font(int size);
 std::filesystem::path test_face_path();
+
+// The whole content of a file as bytes; empty when it cannot be read.
+std::string read_bytes(const std::filesystem::path& file);
+// Writes `bytes` as the whole content of `file`, creating its folder first.
+void write_bytes(const std::filesystem::path& file, std::string_view bytes);
 
 // A fresh empty directory under the system's temporary directory, removed on destruction.
 class ScratchDir {

@@ -18,11 +18,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
 #include "platform/utf8_path.h"
+#include "tests/test_support.h"
 
 namespace test_system {
 
@@ -70,11 +70,6 @@ std::string unix_path_of(const std::filesystem::path& path) {
     }
   }
   return path_to_utf8(path);
-}
-
-std::string read_file(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // A file the child writes as its standard output or error.
@@ -148,8 +143,8 @@ std::optional<CommandResult> run_command(const std::string& command) {
     }
     if (std::filesystem::exists(dir / "status")) {
       result = CommandResult{};
-      result->status = std::atoi(read_file(dir / "status").c_str());
-      result->output = read_file(dir / "output");
+      result->status = std::atoi(test_support::read_bytes(dir / "status").c_str());
+      result->output = test_support::read_bytes(dir / "output");
     }
   }
   std::error_code ignored;

@@ -322,15 +322,75 @@ TEST_F(ToolkitWrappedBlock, InkLandsOnTheLinesEvenBelowTheRectangle) {
   EXPECT_TRUE(any_pixel_differs(drawn.get(), {0, rect.bottom() + 40, 320, 240 - rect.bottom() - 40}, BACKGROUND));
 }
 
-// A picture of a panel, a button and its focus ring for a person to look at.
-TEST_F(ToolkitButton, PictureOfPanelButtonAndOutline) {
-  const auto s = blank(640, 360, {235, 240, 245});
-  draw_panel(s.get(), {20, 20, 600, 140}, {255, 255, 255}, {70, 90, 120});
-  draw_wrapped_text(s.get(), "할머니는 어디서 찾을까요?\nWhere will she look?", font(), {30, 30, 40},
-                    {20, 20, 600, 140});
-  draw_button(s.get(), {60, 190, 400, 130}, "a long answer label that has to wrap onto two lines",
-              font(), {250, 250, 250}, {90, 120, 200}, {20, 20, 20});
-  draw_rect_focus(s.get(), {60, 190, 400, 130}, {255, 170, 0});
-  const auto path = test_support::save_picture(s.get(), "toolkit_panel_button");
-  EXPECT_TRUE(std::filesystem::exists(path));
+// A panel with text, a button and its focus ring drawn together: every part where it
+// belongs, the ground untouched between them. The picture is also saved for a person to
+// look at.
+TEST_F(ToolkitButton, PanelButtonAndOutlineEachDrawWhereTheyBelong) {
+  constexpr Color GROUND{235, 240, 245};
+  constexpr Color PANEL_FILL{255, 255, 255};
+  constexpr Color PANEL_BORDER{70, 90, 120};
+  constexpr Color BUTTON_FILL{250, 250, 250};
+  constexpr Color BUTTON_BORDER{90, 120, 200};
+  constexpr Color RING{255, 170, 0};
+  constexpr int RING_WIDTH = 4;
+  const Rect panel{20, 20, 600, 140};
+  const Rect button{60, 190, 400, 130};
+  const Rect ring = focus_ring_rect(button);
+  const std::string question = "할머니는 어디서 찾을까요?\nWhere will she look?";
+  const std::string label = "a long answer label that has to wrap onto two lines";
+  const auto s = blank(640, 360, GROUND);
+  draw_panel(s.get(), panel, PANEL_FILL, PANEL_BORDER);
+  draw_wrapped_text(s.get(), question, font(), {30, 30, 40}, panel);
+  draw_button(s.get(), button, label, font(), BUTTON_FILL, BUTTON_BORDER, {20, 20, 20});
+  draw_rect_focus(s.get(), button, RING);
+  test_support::save_picture(s.get(), "toolkit_panel_button");
+
+  std::vector<Rect> question_boxes;
+  for (const PlacedLine& line : wrapped_text_layout(question, font(), panel)) {
+    question_boxes.push_back(line_box(font(), line));
+  }
+  std::vector<Rect> label_boxes;
+  for (const PlacedLine& line : button_line_layout(button, label, font())) {
+    label_boxes.push_back(line_box(font(), line));
+  }
+  ASSERT_EQ(question_boxes.size(), 2u);
+  ASSERT_EQ(label_boxes.size(), 2u);
+  for (const Rect& box : question_boxes) EXPECT_TRUE(any_pixel_differs(s.get(), box, PANEL_FILL));
+  for (const Rect& box : label_boxes) EXPECT_TRUE(any_pixel_differs(s.get(), box, BUTTON_FILL));
+
+  // Straight stretches of the outlines, away from the rounded corners.
+  EXPECT_EQ(pixel_at(s.get(), panel.x, panel.centery()), PANEL_BORDER);
+  EXPECT_EQ(pixel_at(s.get(), panel.right() - 1, panel.centery()), PANEL_BORDER);
+  EXPECT_EQ(pixel_at(s.get(), button.x, button.centery()), BUTTON_BORDER);
+  EXPECT_EQ(pixel_at(s.get(), button.centerx(), button.bottom() - 1), BUTTON_BORDER);
+  for (int x = ring.x; x < ring.x + RING_WIDTH; ++x) {
+    EXPECT_EQ(pixel_at(s.get(), x, ring.centery()), RING) << "ring at x " << x;
+  }
+  // The ring stands off the button: ground between them.
+  for (int x = ring.x + RING_WIDTH; x < button.x; ++x) {
+    EXPECT_EQ(pixel_at(s.get(), x, button.centery()), GROUND) << "gap at x " << x;
+  }
+
+  // Inside each panel, away from its outline and corners, only its fill and its text.
+  auto expect_only_fill_and_text = [&](Rect inner, Color fill, const std::vector<Rect>& text) {
+    int off = 0;
+    for (int y = inner.y; y < inner.bottom(); ++y) {
+      for (int x = inner.x; x < inner.right(); ++x) {
+        if (!inside_any({x, y}, text) && pixel_at(s.get(), x, y) != fill) off += 1;
+      }
+    }
+    EXPECT_EQ(off, 0) << "pixels inside the panel that are neither fill nor text";
+  };
+  expect_only_fill_and_text(panel.inflate(-2 * 20, -2 * 20), PANEL_FILL, question_boxes);
+  expect_only_fill_and_text(button.inflate(-2 * 18, -2 * 18), BUTTON_FILL, label_boxes);
+
+  // Outside the panel and the ring nothing was drawn.
+  int touched = 0;
+  for (int y = 0; y < s->h; ++y) {
+    for (int x = 0; x < s->w; ++x) {
+      if (panel.contains({x, y}) || ring.contains({x, y})) continue;
+      if (pixel_at(s.get(), x, y) != GROUND) touched += 1;
+    }
+  }
+  EXPECT_EQ(touched, 0) << "pixels drawn outside the panel and the focus ring";
 }

@@ -16,9 +16,13 @@
 #include "content/levels.h"
 #include "record/play_history.h"
 #include "tests/engine_fixtures.h"
+#include "tests/sdl_events.h"
+#include "tests/test_support.h"
 
 using namespace engine_fixtures;
 namespace fs = std::filesystem;
+
+using test_support::read_bytes;
 
 namespace {
 
@@ -35,26 +39,9 @@ std::pair<std::string, int> bank_item_of(const std::string& prompt) {
   return {"", 0};
 }
 
-std::string read_bytes(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  return buffer.str();
-}
-
 // A mouse press that SDL made from a touch, stamped with `timestamp`.
 void push_touch_made_click(Point position, Uint32 timestamp) {
-  SDL_Event event{};
-  event.type = SDL_MOUSEBUTTONDOWN;
-  event.button.which = SDL_TOUCH_MOUSEID;
-  event.button.button = SDL_BUTTON_LEFT;
-  event.button.state = SDL_PRESSED;
-  event.button.clicks = 1;
-  event.button.x = position.x;
-  event.button.y = position.y;
-  event.common.timestamp = timestamp;
-  // Unlike SDL_PushEvent, SDL_PeepEvents keeps the stamp.
-  ASSERT_EQ(SDL_PeepEvents(&event, 1, SDL_ADDEVENT, 0, 0), 1) << SDL_GetError();
+  sdl_events::push_stamped(sdl_events::touch_mouse_down(position), timestamp);
 }
 
 class TrialLog : public ::testing::Test {

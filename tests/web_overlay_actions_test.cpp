@@ -22,7 +22,9 @@ struct Outcome {
 
 }  // namespace
 
-TEST(WebOverlayActions, EachActionInEachState) {
+class WebOverlayActions : public WebOverlayOnPage {};
+
+TEST_F(WebOverlayActions, EachActionInEachState) {
   const std::optional<std::string> actions[] = {"start", "next",    "menu",
                                                 "guide", "restart", std::nullopt};
   const Outcome NOTHING_IN_MENU{GAME_STATES.MENU, false, {}};
@@ -76,10 +78,7 @@ TEST(WebOverlayActions, EachActionInEachState) {
       const std::optional<std::string>& action = actions[index];
       const Outcome& outcome = row.outcomes[index];
       SCOPED_TRACE(std::string(row.state) + " / " + action.value_or("(none)"));
-      test_support::ScratchDir dir;
-      FakePage page;
-      auto game = make_web_game(dir.path(), two_short_levels());
-      auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+      install();
       reach_state(*game, *overlay, row.state);
       ASSERT_EQ(game->state, row.state);
       const std::size_t rows_before = session_rows(*game).size();
@@ -102,11 +101,8 @@ TEST(WebOverlayActions, EachActionInEachState) {
   }
 }
 
-TEST(WebOverlayActions, ActionShowsInThePayloadOfTheSameFrameOnePerFrame) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayActions, ActionShowsInThePayloadOfTheSameFrameOnePerFrame) {
+  install();
   web_frame(*game, *overlay);
   page.pending = {text_value("start"), text_value("menu")};
 
@@ -120,11 +116,8 @@ TEST(WebOverlayActions, ActionShowsInThePayloadOfTheSameFrameOnePerFrame) {
 
 // "menu" keeps the totals; "start" then sets both to 0, so the next total line counts only
 // the new game's questions.
-TEST(WebOverlayActions, StartAfterAFinishedGameCountsOnlyTheNewGame) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayActions, StartAfterAFinishedGameCountsOnlyTheNewGame) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.GAME_COMPLETE);
   ASSERT_EQ(game->total_trials, 4);
 
@@ -158,11 +151,8 @@ TEST(WebOverlayActions, StartAfterAFinishedGameCountsOnlyTheNewGame) {
 
 // A question left with Esc during its message leaves the countdown running; "start" clears it,
 // so the new game's first question shows no old message and does not move on by itself.
-TEST(WebOverlayActions, StartClearsALeftoverFeedbackCountdown) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayActions, StartClearsALeftoverFeedbackCountdown) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.FEEDBACK);
   push_key(SDLK_ESCAPE);
   web_frame(*game, *overlay);
@@ -180,11 +170,8 @@ TEST(WebOverlayActions, StartClearsALeftoverFeedbackCountdown) {
   EXPECT_EQ(session_statuses(*game), std::vector<std::string>{"stopped"});
 }
 
-TEST(WebOverlayActions, MenuFromTheGuideResetsItsScroll) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayActions, MenuFromTheGuideResetsItsScroll) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.LICENSE);
   push_wheel(-1);  // toward the user: further down the guide
   web_frame(*game, *overlay);
@@ -197,11 +184,8 @@ TEST(WebOverlayActions, MenuFromTheGuideResetsItsScroll) {
   EXPECT_TRUE(session_rows(*game).empty());
 }
 
-TEST(WebOverlayActions, NextStartsTheFollowingLevelAtItsFirstQuestion) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayActions, NextStartsTheFollowingLevelAtItsFirstQuestion) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.LEVEL_COMPLETE);
   ASSERT_TRUE(game->session_active);
 
@@ -219,11 +203,8 @@ TEST(WebOverlayActions, NextStartsTheFollowingLevelAtItsFirstQuestion) {
 
 // "guide" from the page's start screen opens the guide at its top, shows its dialog in the
 // same frame, and "menu" brings the start screen back; no session is started on the way.
-TEST(WebOverlayActions, GuideFromTheStartScreenOpensTheGuideAtItsTop) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayActions, GuideFromTheStartScreenOpensTheGuideAtItsTop) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.LICENSE);
   push_wheel(-1);  // one row down: the guide scrolls no further than its last row
   web_frame(*game, *overlay);

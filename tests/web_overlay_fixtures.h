@@ -3,15 +3,19 @@
 // with scripted levels; one frame as the browser loop runs it; and the session rows on disk.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host_page.h"
 #include "tests/engine_fixtures.h"
+#include "tests/test_support.h"
 #include "web/web_dom_overlay.h"
 
 namespace web_overlay_fixtures {
@@ -95,6 +99,27 @@ inline std::vector<std::vector<Trial>> two_short_levels() {
   return {{story("첫째 이야기", {"가", "나", "다", "라"}), story("둘째 이야기", {"마", "바", "사", "아"})},
           {story("셋째 이야기", {"자", "차", "카", "타"}), story("넷째 이야기", {"파", "하", "거", "너"})}};
 }
+
+// What most overlay tests start from: a browser-build game in a scratch folder of its own,
+// on a FakePage, with the overlay installed. A test calls install() first; a table of cases
+// calls it for each case, which drops the previous game and starts afresh.
+class WebOverlayOnPage : public ::testing::Test {
+ protected:
+  void install(std::vector<std::vector<Trial>> levels = two_short_levels()) {
+    overlay.reset();
+    game.reset();
+    page = FakePage{};
+    dir.reset();
+    dir.emplace();
+    game = make_web_game(dir->path(), std::move(levels));
+    overlay = web_dom_overlay::apply_web_dom_overlay(*game, "orbela_75", &page, true);
+  }
+
+  std::optional<test_support::ScratchDir> dir;
+  FakePage page;
+  std::unique_ptr<ChoiceGame> game;
+  std::unique_ptr<web_dom_overlay::WebOverlay> overlay;
+};
 
 // One frame as the browser loop runs it: the canvas events, the wrapped update and draw.
 inline bool web_frame(ChoiceGame& game, web_dom_overlay::WebOverlay& overlay) {

@@ -123,7 +123,9 @@ StatePayload busy_payload() {
 
 }  // namespace
 
-TEST(WebOverlayJson, EscapesEachClassOfCharacter) {
+class WebOverlayJson : public WebOverlayOnPage {};
+
+TEST_F(WebOverlayJson, EscapesEachClassOfCharacter) {
   struct Case {
     std::string text;
     std::string json;
@@ -160,7 +162,7 @@ TEST(WebOverlayJson, EscapesEachClassOfCharacter) {
 }
 
 // Each maximal ill-formed subsequence becomes one U+FFFD; nothing invalid passes through.
-TEST(WebOverlayJson, InvalidUtf8BecomesReplacementCharacters) {
+TEST_F(WebOverlayJson, InvalidUtf8BecomesReplacementCharacters) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -191,7 +193,7 @@ TEST(WebOverlayJson, InvalidUtf8BecomesReplacementCharacters) {
   }
 }
 
-TEST(WebOverlayJson, PayloadMembersStandInOrderWithOneSpaceAfterSeparators) {
+TEST_F(WebOverlayJson, PayloadMembersStandInOrderWithOneSpaceAfterSeparators) {
   StatePayload payload;
   payload.menuVisible = true;
   payload.modalVisible = true;
@@ -212,7 +214,7 @@ TEST(WebOverlayJson, PayloadMembersStandInOrderWithOneSpaceAfterSeparators) {
             R"("primaryLabel": "", "secondaryAction": "", "secondaryLabel": "L"})");
 }
 
-TEST(WebOverlayJson, FractionsTakeTheShortestFormThatReadsBack) {
+TEST_F(WebOverlayJson, FractionsTakeTheShortestFormThatReadsBack) {
   struct Case {
     double value;
     std::string text;
@@ -239,11 +241,8 @@ TEST(WebOverlayJson, FractionsTakeTheShortestFormThatReadsBack) {
 
 // Every payload a whole game hands over, and payloads full of awkward texts, are one line of
 // printable ASCII that Python's json module reads and writes back to exactly the same text.
-TEST(WebOverlayJson, PythonReadsEveryPayloadBackToTheSameText) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayJson, PythonReadsEveryPayloadBackToTheSameText) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.LICENSE);
   page.pending.push_back(text_value("menu"));
   web_frame(*game, *overlay);
@@ -270,7 +269,7 @@ TEST(WebOverlayJson, PythonReadsEveryPayloadBackToTheSameText) {
 // Seeded random texts: valid UTF-8 comes out exactly as Python's encoder writes it and reads
 // back to the same text; arbitrary bytes always give printable ASCII that reads back to their
 // decoding with U+FFFD replacement.
-TEST(WebOverlayJson, RandomTextsAgreeWithAReferenceEncoder) {
+TEST_F(WebOverlayJson, RandomTextsAgreeWithAReferenceEncoder) {
   std::mt19937 random(20240611);
   const auto pick = [&random](int low, int high) {
     return std::uniform_int_distribution<int>(low, high)(random);

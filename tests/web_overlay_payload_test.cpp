@@ -47,7 +47,9 @@ std::vector<std::string> block_texts(const std::vector<ContentBlock>& blocks) {
 
 }  // namespace
 
-TEST(WebOverlayPayload, QuestionScreenLineIsHandedOverByteForByte) {
+class WebOverlayPayload : public WebOverlayOnPage {};
+
+TEST_F(WebOverlayPayload, QuestionScreenLineIsHandedOverByteForByte) {
   // One line of text; the literal is only split between blocks for reading.
   const std::string expected =
       R"__({"menuVisible": false, "hudVisible": true, "modalVisible": false, "blockPointer": false, "leftLines": ["\ub2e8\uacc4 1", "\ubb38\ud56d 1 / 4"], "rightLines": ["\uc810\uc218 0"], "centerLine": "\uc54c\ub9de\uc740 \uac83\uc744 \uace8\ub77c \uc8fc\uc138\uc694.", "contentBlocks": [)__"
@@ -57,14 +59,10 @@ TEST(WebOverlayPayload, QuestionScreenLineIsHandedOverByteForByte) {
       R"__({"x": 160, "y": 606, "w": 1120, "h": 115, "text": "\ub4e0\ub4e0\ud558\ub2e4", "fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 14, "paddingY": 8, "lineHeight": 1.15}, )__"
       R"__({"x": 160, "y": 745, "w": 1120, "h": 115, "text": "\uc6b0\uc2b5\ub2e4", "fontSize": 49, "fontWeight": 800, "color": "#30323e", "paddingX": 14, "paddingY": 8, "lineHeight": 1.15}])__"
       R"__(, "toastText": "", "modalKicker": "", "modalTitle": "", "modalBody": "", "modalLines": [], "primaryAction": "", "primaryLabel": "", "secondaryAction": "", "secondaryLabel": ""})__";
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(
-      dir.path(), {{Trial("아끼던 물건을 잃어버렸습니다. 그 마음은?", "아깝고 아쉽다",
-                          {"시원하다", "아깝고 아쉽다", "든든하다", "우습다"}),
-                    story("둘째", {"가", "나"}), story("셋째", {"가", "나"}),
-                    story("넷째", {"가", "나"})}});
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+  install(
+      {{Trial("아끼던 물건을 잃어버렸습니다. 그 마음은?", "아깝고 아쉽다",
+              {"시원하다", "아깝고 아쉽다", "든든하다", "우습다"}),
+        story("둘째", {"가", "나"}), story("셋째", {"가", "나"}), story("넷째", {"가", "나"})}});
   ASSERT_NE(overlay, nullptr);
   game->start_level(0);
   overlay->draw();
@@ -73,7 +71,7 @@ TEST(WebOverlayPayload, QuestionScreenLineIsHandedOverByteForByte) {
 }
 
 // What the page sees in each state of a real game reached with the canvas's own keys.
-TEST(WebOverlayPayload, EachStateShowsWhatThePageNeeds) {
+TEST_F(WebOverlayPayload, EachStateShowsWhatThePageNeeds) {
   struct Case {
     std::string_view state;
     bool menu, hud, dialog, block_pointer;
@@ -99,10 +97,7 @@ TEST(WebOverlayPayload, EachStateShowsWhatThePageNeeds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    test_support::ScratchDir dir;
-    FakePage page;
-    auto game = make_web_game(dir.path(), two_short_levels());
-    auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+    install();
     reach_state(*game, *overlay, c.state);
     ASSERT_EQ(game->state, c.state);
 
@@ -132,7 +127,7 @@ TEST(WebOverlayPayload, EachStateShowsWhatThePageNeeds) {
 }
 
 // The payload rules on capture records made by hand, on a real game put into each state.
-TEST(WebOverlayPayload, BuiltFromTheCaptureAndTheState) {
+TEST_F(WebOverlayPayload, BuiltFromTheCaptureAndTheState) {
   const ContentBlock block{1, 2, 3, 4, "이야기", {{"fontSize", 49LL}}};
   const HudRecord bar{{"단계 3"}, "가운데", {"점수 2"}};
   struct Case {

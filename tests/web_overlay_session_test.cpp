@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "tests/fuzz/strict_json.h"
+#include "tests/test_support.h"
 #include "tests/web_overlay_fixtures.h"
 #include "web/web_dom_overlay.h"
 
@@ -14,12 +15,9 @@ using namespace web_dom_overlay;
 using namespace web_overlay_fixtures;
 using engine_fixtures::push_key;
 
-namespace {
+using test_support::read_bytes;
 
-std::string read_bytes(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+namespace {
 
 // The record's members by name, after checking that it is one object of four strings in the
 // order "file", "header", "row", "session".
@@ -59,7 +57,10 @@ constexpr std::size_t DURATION = 4;
 
 }  // namespace
 
-TEST(WebOverlayPageExit, EndsARunningSessionOnceAsStoppedAndShowsTheStartScreen) {
+class WebOverlayPageExit : public WebOverlayOnPage {};
+class WebOverlaySessionRecord : public WebOverlayOnPage {};
+
+TEST_F(WebOverlayPageExit, EndsARunningSessionOnceAsStoppedAndShowsTheStartScreen) {
   struct Case {
     std::string_view state;
     std::vector<std::string> new_rows;  // statuses of the rows the page's closing writes
@@ -75,10 +76,7 @@ TEST(WebOverlayPageExit, EndsARunningSessionOnceAsStoppedAndShowsTheStartScreen)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.state));
-    test_support::ScratchDir dir;
-    FakePage page;
-    auto game = make_web_game(dir.path(), two_short_levels());
-    auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+    install();
     reach_state(*game, *overlay, c.state);
     ASSERT_EQ(game->state, c.state);
     const std::vector<std::string> before = session_statuses(*game);
@@ -104,11 +102,8 @@ TEST(WebOverlayPageExit, EndsARunningSessionOnceAsStoppedAndShowsTheStartScreen)
 }
 
 // The row the closing writes counts what was answered before it.
-TEST(WebOverlayPageExit, TheStoppedRowCountsTheAnswersGiven) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlayPageExit, TheStoppedRowCountsTheAnswersGiven) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.FEEDBACK);  // one right answer
   web_frames_until_state_changes(*game, *overlay);
   push_key(SDLK_DOWN);
@@ -125,21 +120,15 @@ TEST(WebOverlayPageExit, TheStoppedRowCountsTheAnswersGiven) {
   EXPECT_EQ(rows[0][11], "1");  // score
 }
 
-TEST(WebOverlaySessionRecord, IsEmptyWhileNoSessionRuns) {
+TEST_F(WebOverlaySessionRecord, IsEmptyWhileNoSessionRuns) {
   for (const std::string_view state :
        {GAME_STATES.MENU, GAME_STATES.LICENSE, GAME_STATES.GAME_COMPLETE}) {
     SCOPED_TRACE(std::string(state));
-    test_support::ScratchDir dir;
-    FakePage page;
-    auto game = make_web_game(dir.path(), two_short_levels());
-    auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+    install();
     reach_state(*game, *overlay, state);
     EXPECT_EQ(session_record_json(*game), "");
   }
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+  install();
   reach_state(*game, *overlay, GAME_STATES.FEEDBACK);
   ASSERT_NE(session_record_json(*game), "");
   _leave_for_page_exit(*game);
@@ -149,11 +138,8 @@ TEST(WebOverlaySessionRecord, IsEmptyWhileNoSessionRuns) {
 // The record names the log file and its header as the logger writes them, and its row is the
 // session's row as of its last answer: once the session is finished, the row written differs
 // from it only in its end and duration.
-TEST(WebOverlaySessionRecord, HoldsTheLogFileItsHeaderAndTheRowAsOfTheLastAnswer) {
-  test_support::ScratchDir dir;
-  FakePage page;
-  auto game = make_web_game(dir.path(), two_short_levels());
-  auto overlay = apply_web_dom_overlay(*game, "orbela_75", &page, true);
+TEST_F(WebOverlaySessionRecord, HoldsTheLogFileItsHeaderAndTheRowAsOfTheLastAnswer) {
+  install();
   reach_state(*game, *overlay, GAME_STATES.PLAYING);
   const std::map<std::string, std::string> at_start = read_record(session_record_json(*game));
   push_key(SDLK_SPACE);  // the first answer, right

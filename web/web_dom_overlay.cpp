@@ -12,6 +12,8 @@
 #include <utility>
 #include <variant>
 
+#include "web/json_writer.h"
+
 namespace web_dom_overlay {
 
 namespace {
@@ -56,123 +58,6 @@ bool is_active(std::string_view state) {
   return true;
 }
 
-// --- JSON text ----------------------------------------------------------------------------
-
-constexpr char32_t REPLACEMENT_CHARACTER = 0xFFFD;
-constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
-
-struct Decoded {
-  char32_t code;
-  std::size_t length;
-};
-
-// One character of UTF-8 at `at`. An ill-formed sequence (overlong, an encoded surrogate,
-// beyond U+10FFFF, truncated, a stray continuation byte) gives U+FFFD over its maximal
-// subpart, at least one byte, as the Unicode standard recommends.
-Decoded decode_utf8(std::string_view text, std::size_t at) {
-  const auto byte = [&](std::size_t index) { return static_cast<unsigned char>(text[index]); };
-  const unsigned char lead = byte(at);
-  if (lead < 0x80) return {lead, 1};
-  int continuation_bytes = 0;
-  char32_t code = 0;
-  unsigned char low = 0x80;   // allowed range of the byte after the lead
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    continuation_bytes = 1;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    continuation_bytes = 2;
-    code = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
-    if (lead == 0xED) high = 0x9F;  // D800..DFFF are surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    continuation_bytes = 3;
-    code = lead & 0x07;
-    if (lead == 0xF0) low = 0x90;   // shorter forms are overlong
-    if (lead == 0xF4) high = 0x8F;  // beyond U+10FFFF
-  } else {
-    return {REPLACEMENT_CHARACTER, 1};
-  }
-  std::size_t length = 1;
-  for (int index = 0; index < continuation_bytes; ++index) {
-    if (at + length >= text.size()) return {REPLACEMENT_CHARACTER, length};
-    const unsigned char next = byte(at + length);
-    if (next < low || next > high) return {REPLACEMENT_CHARACTER, length};
-    code = (code << 6) | (next & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-    length += 1;
-  }
-  return {code, length};
-}
-
-void append_unicode_escape(std::string& out, char32_t unit) {
-  out += "\\u";
-  for (int shift = 12; shift >= 0; shift -= 4) out += HEX_DIGITS[(unit >> shift) & 0xF];
-}
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const Decoded decoded = decode_utf8(text, at);
-    at += decoded.length;
-    const char32_t code = decoded.code;
-    switch (code) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\b': out += "\\b"; continue;
-      case '\f': out += "\\f"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      default: break;
-    }
-    if (code >= 0x20 && code <= 0x7E) {
-      out += static_cast<char>(code);
-    } else if (code <= 0xFFFF) {
-      append_unicode_escape(out, code);
-    } else {
-      const char32_t offset = code - 0x10000;
-      append_unicode_escape(out, 0xD800 + (offset >> 10));
-      append_unicode_escape(out, 0xDC00 + (offset & 0x3FF));
-    }
-  }
-  out += '"';
-}
-
-// The shortest decimal text that reads back to the same finite double. The browser build's
-// C++ library has no floating-point to_chars, so the digits are found by trying precisions.
-std::string shortest_text(double value) {
-  char buffer[40];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
-}
-
-// Shortest text that reads back to the same double; JSON has no NaN or infinity, so a value
-// that is not finite goes out as null rather than as text no JSON reader accepts.
-void append_json_number(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  out += shortest_text(value);
-}
-
-// An array of `items`, each written by `append_item(out, item)`, with ", " between them.
-template <typename Item, typename AppendItem>
-void append_list(std::string& out, const std::vector<Item>& items, AppendItem append_item) {
-  out += '[';
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    if (index > 0) out += ", ";
-    append_item(out, items[index]);
-  }
-  out += ']';
-}
-
 void append_style_value(std::string& out, const StyleValue& value) {
   std::visit(
       [&out](const auto& held) {
@@ -180,46 +65,19 @@ void append_style_value(std::string& out, const StyleValue& value) {
         if constexpr (std::is_same_v<Held, long long>) {
           out += std::to_string(held);
         } else if constexpr (std::is_same_v<Held, double>) {
-          append_json_number(out, held);
+          json_writer::append_number(out, held);
         } else if constexpr (std::is_same_v<Held, std::string>) {
-          append_json_string(out, held);
+          json_writer::append_string(out, held);
         } else {
-          append_list(out, held, [](std::string& text, int item) { text += std::to_string(item); });
+          json_writer::append_list(
+              out, held, [](std::string& text, int item) { text += std::to_string(item); });
         }
       },
       value);
 }
 
-// Writes an object's members in the order they are given, with ", " between them.
-class ObjectWriter {
- public:
-  explicit ObjectWriter(std::string& out) : out_(out) { out_ += '{'; }
-  ObjectWriter(const ObjectWriter&) = delete;
-  ObjectWriter& operator=(const ObjectWriter&) = delete;
-  ~ObjectWriter() { out_ += '}'; }
-
-  // Starts member `name`; the caller appends its value to the returned text.
-  std::string& key(std::string_view name) {
-    if (!first_) out_ += ", ";
-    first_ = false;
-    append_json_string(out_, name);
-    out_ += ": ";
-    return out_;
-  }
-  void boolean(std::string_view name, bool value) { key(name) += value ? "true" : "false"; }
-  void integer(std::string_view name, long long value) { key(name) += std::to_string(value); }
-  void text(std::string_view name, std::string_view value) { append_json_string(key(name), value); }
-  void texts(std::string_view name, const std::vector<std::string>& values) {
-    append_list(key(name), values, append_json_string);
-  }
-
- private:
-  std::string& out_;
-  bool first_ = true;
-};
-
 void append_content_block(std::string& out, const ContentBlock& block) {
-  ObjectWriter object(out);
+  json_writer::ObjectWriter object(out);
   object.integer("x", block.x);
   object.integer("y", block.y);
   object.integer("w", block.w);
@@ -232,7 +90,7 @@ void append_content_block(std::string& out, const ContentBlock& block) {
 // fraction (below 1e21, where scripts switch to an exponent), others in the shortest form.
 std::string number_text(double value) {
   const bool whole = std::trunc(value) == value && std::fabs(value) < 1e21;
-  if (!whole) return shortest_text(value);
+  if (!whole) return json_writer::shortest_text(value);
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%.0f", value);
   return buffer;
@@ -316,17 +174,10 @@ StatePayload _build_payload(const ChoiceGame& game, const OverlayCapture& captur
   return payload;
 }
 
-std::string json_string(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 2);
-  append_json_string(out, text);
-  return out;
-}
-
 std::string encode_payload(const StatePayload& payload) {
   std::string out;
   {
-    ObjectWriter object(out);
+    json_writer::ObjectWriter object(out);
     object.boolean("menuVisible", payload.menuVisible);
     object.boolean("hudVisible", payload.hudVisible);
     object.boolean("modalVisible", payload.modalVisible);
@@ -334,7 +185,8 @@ std::string encode_payload(const StatePayload& payload) {
     object.texts("leftLines", payload.leftLines);
     object.texts("rightLines", payload.rightLines);
     object.text("centerLine", payload.centerLine);
-    append_list(object.key("contentBlocks"), payload.contentBlocks, append_content_block);
+    json_writer::append_list(object.key("contentBlocks"), payload.contentBlocks,
+                             append_content_block);
     object.text("toastText", payload.toastText);
     object.text("modalKicker", payload.modalKicker);
     object.text("modalTitle", payload.modalTitle);

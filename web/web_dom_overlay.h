@@ -15,6 +15,7 @@
 #include "engine/content_block.h"
 #include "platform/host_page.h"
 #include "ui/ui.h"
+#include "web/json_writer.h"
 
 // Names follow the overlay module; the namespace keeps the leading underscores legal.
 namespace web_dom_overlay {
@@ -81,7 +82,7 @@ StatePayload _build_payload(const ChoiceGame& game, const OverlayCapture& captur
 // invalid UTF-8 is replaced by U+FFFD, never passed through.
 std::string encode_payload(const StatePayload& payload);
 // A JSON string literal of `text` under the same rules, quotes included.
-std::string json_string(std::string_view text);
+using json_writer::json_string;
 
 // The program's side of the page: focus, one pending action, the state hand-over.
 class BrowserOverlayBridge {

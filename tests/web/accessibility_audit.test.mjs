@@ -12,9 +12,8 @@ after(async () => { await server.close(); });
 
 describe('the accessibility audit', () => {
   test('no screen of the page breaks a rule', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await browser.context.addInitScript(h.standInSpeech, { voices: [{ name: 'Stand-in Korean', lang: 'ko-KR' }] });
       await h.openGame(page, server.url);
       const screens = [
@@ -46,8 +45,6 @@ describe('the accessibility audit', () => {
         await show();
         assert.deepEqual(await h.accessibilityViolations(page), [], name);
       }
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

@@ -45,9 +45,8 @@ const byKeyboard = (page, index) => async () => {
 
 describe('answering questions', () => {
   test('mouse, touch and keyboard answers each count once, and the level dialog shows the score', async () => {
-    const browser = await h.openContext({ hasTouch: true });
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext({ hasTouch: true }), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.startFromPage(page);
       assert.equal((await h.shown(page)).focused, 'canvas', 'the start action gives the canvas the focus');
@@ -91,15 +90,12 @@ describe('answering questions', () => {
       assert.equal(rows[0].correct_actions, String(right));
       assert.equal(rows[0].wrong_actions, String(4 - right));
       assert.equal(rows[0].score, String(right));
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('a press on the canvas under the start screen or a dialog does not reach the game', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       // The title lies over the canvas. Had the press reached the game it would have started
       // it, and the I key pressed after it would do nothing: the guide shows it did not.
@@ -129,17 +125,14 @@ describe('answering questions', () => {
       assert.equal(rows.length, 1);
       assert.equal(rows[0].status, 'stopped');
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 4);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });
 
 describe('the level dialog', () => {
   test('"다음 단계" continues at level 2, question 1, within the same session', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.startFromPage(page);
       let right = 0;
@@ -163,15 +156,12 @@ describe('the level dialog', () => {
       assert.equal(rows.length, 1, 'one session spans both levels');
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 5);
       assert.equal(rows[0].score, String(right));
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('Enter on the focused dialog button advances exactly one level', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.startFromPage(page);
       for (let question = 1; question <= 4; question += 1) {
@@ -182,17 +172,14 @@ describe('the level dialog', () => {
       await page.keyboard.press('Enter');
       await h.waitForQuestion(page, 2, 1);
       assert.equal((await h.shown(page)).focused, 'canvas');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });
 
 describe('leaving a game with Esc', () => {
   test('Esc during a question returns to the start screen and writes a stopped row', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.startFromPage(page);
       const right = await answer(page, byKeyboard(page, 3));
@@ -207,15 +194,12 @@ describe('leaving a game with Esc', () => {
       assert.equal(rows[0].status, 'stopped');
       assert.equal(rows[0].correct_actions, right ? '1' : '0');
       assert.equal(rows[0].wrong_actions, right ? '0' : '1');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('a game started after Esc during the feedback shows no old message', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.startFromPage(page);
       await page.keyboard.press('Space');
@@ -231,8 +215,6 @@ describe('leaving a game with Esc', () => {
       assert.deepEqual(rows.map((row) => row.status), ['stopped', 'stopped']);
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 1);
       assert.equal(Number(rows[1].correct_actions) + Number(rows[1].wrong_actions), 0);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

@@ -184,6 +184,17 @@ export async function openContext({ viewport = { width: 1440, height: 900 }, has
   };
 }
 
+// Runs `use(browser)` on what `opening` gives (a promise of openContext's answer, or of a
+// wrapper's that also has close()), and closes it however `use` ends; gives what `use` gave.
+export async function withBrowser(opening, use) {
+  const browser = await opening;
+  try {
+    return await use(browser);
+  } finally {
+    await browser.close();
+  }
+}
+
 // A temporary profile folder, removed by the returned function.
 export function temporaryProfile() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'nubello-profile-'));

@@ -59,9 +59,8 @@ const ringPoint = (rect) => [rect.x - 4, rect.y + Math.floor(rect.h / 2)];
 
 describe('texts over the canvas', () => {
   test('the story and the answers are page text on their canvas panels, and follow a resize', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.startFromPage(page);
       await h.screenshot(page, 'question');
@@ -140,9 +139,7 @@ describe('texts over the canvas', () => {
       const metrics = await page.evaluate(() => ({ ...window.__quarnCanvasMetrics }));
       assert.deepEqual([metrics.left, metrics.top, metrics.width, metrics.height], [0, 0, 720, 450]);
       assert.deepEqual([metrics.viewportWidth, metrics.viewportHeight], [720, 450]);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });
 
@@ -157,9 +154,8 @@ const SCALED_WINDOWS = [
 describe('presses on a scaled canvas', () => {
   for (const scaled of SCALED_WINDOWS) {
     test(`${scaled.name}: presses between answers are ignored, presses at an answer's edge count`, async () => {
-      const browser = await h.openContext({ viewport: scaled.viewport, hasTouch: true });
-      const { page } = browser;
-      try {
+      await h.withBrowser(h.openContext({ viewport: scaled.viewport, hasTouch: true }), async (browser) => {
+        const { page } = browser;
         await h.openGame(page, server.url);
         await h.startFromPage(page);
         const rect = await h.canvasRect(page);
@@ -211,9 +207,7 @@ describe('presses on a scaled canvas', () => {
         const rows = h.parseLog((await h.downloadLog(page)).text);
         assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 2,
           'exactly the two presses on answers counted');
-      } finally {
-        await browser.close();
-      }
+      });
     });
   }
 });

@@ -52,54 +52,54 @@ describe('the installable app', () => {
     const server = await h.startServer(h.siteDir());
     // A profile of its own: Chromium installs no app from a private window.
     const profile = h.temporaryProfile();
-    const browser = await h.openContext({ profileDir: profile.dir });
-    const { page } = browser;
     try {
-      await h.openGame(page, server.url);
-      const cdp = await browser.context.newCDPSession(page);
-      const { url: manifestUrl, errors, data } = await cdp.send('Page.getAppManifest');
-      assert.ok(manifestUrl.endsWith('/manifest.webmanifest'), manifestUrl);
-      assert.deepEqual(errors, [], 'the browser finds no fault in the manifest');
-      const manifest = JSON.parse(data);
-      const page_ = await page.evaluate(() => ({
-        theme: document.querySelector('meta[name="theme-color"]').content,
-        background: getComputedStyle(document.body).backgroundColor,
-        lang: document.documentElement.lang,
-      }));
-      assert.equal(manifest.name, '누벨로');
-      assert.equal(manifest.lang, page_.lang);
-      assert.equal(manifest.display, 'standalone');
-      assert.equal(new URL(manifest.start_url, manifestUrl).href, server.url);
-      assert.equal(manifest.theme_color, page_.theme);
-      const hex = manifest.background_color.match(/^#(..)(..)(..)$/).slice(1).map((part) => parseInt(part, 16));
-      assert.equal(page_.background, `rgb(${hex.join(', ')})`, 'the background colour is the page\'s');
+      await h.withBrowser(h.openContext({ profileDir: profile.dir }), async (browser) => {
+        const { page } = browser;
+        await h.openGame(page, server.url);
+        const cdp = await browser.context.newCDPSession(page);
+        const { url: manifestUrl, errors, data } = await cdp.send('Page.getAppManifest');
+        assert.ok(manifestUrl.endsWith('/manifest.webmanifest'), manifestUrl);
+        assert.deepEqual(errors, [], 'the browser finds no fault in the manifest');
+        const manifest = JSON.parse(data);
+        const page_ = await page.evaluate(() => ({
+          theme: document.querySelector('meta[name="theme-color"]').content,
+          background: getComputedStyle(document.body).backgroundColor,
+          lang: document.documentElement.lang,
+        }));
+        assert.equal(manifest.name, '누벨로');
+        assert.equal(manifest.lang, page_.lang);
+        assert.equal(manifest.display, 'standalone');
+        assert.equal(new URL(manifest.start_url, manifestUrl).href, server.url);
+        assert.equal(manifest.theme_color, page_.theme);
+        const hex = manifest.background_color.match(/^#(..)(..)(..)$/).slice(1).map((part) => parseInt(part, 16));
+        assert.equal(page_.background, `rgb(${hex.join(', ')})`, 'the background colour is the page\'s');
 
-      const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
-      assert.deepEqual(installabilityErrors, [], 'Chromium would install it');
+        const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+        assert.deepEqual(installabilityErrors, [], 'Chromium would install it');
 
-      const pngs = manifest.icons.filter((icon) => icon.type === 'image/png');
-      assert.deepEqual([...new Set(pngs.map((icon) => icon.sizes))].sort(), ['192x192', '512x512']);
-      for (const icon of pngs) {
-        const drawn = await page.evaluate(async (src) => {
-          const image = new Image();
-          image.src = src;
-          await image.decode();
-          const canvas = document.createElement('canvas');
-          canvas.width = image.naturalWidth;
-          canvas.height = image.naturalHeight;
-          const context = canvas.getContext('2d');
-          context.drawImage(image, 0, 0);
-          const corner = [...context.getImageData(0, 0, 1, 1).data];
-          const middle = [...context.getImageData(image.naturalWidth / 2, image.naturalHeight / 2, 1, 1).data];
-          return { size: `${image.naturalWidth}x${image.naturalHeight}`, corner, middle };
-        }, new URL(icon.src, manifestUrl).href);
-        assert.equal(drawn.size, icon.sizes, `${icon.src} is the size the manifest gives`);
-        assert.deepEqual(drawn.corner, [0x5b, 0x3f, 0x8c, 255], `${icon.src} fills its square (safe for masks)`);
-        assert.notDeepEqual(drawn.middle, drawn.corner, `${icon.src} has a drawing in its middle`);
-      }
-      assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'), 'one icon may be cropped by launchers');
+        const pngs = manifest.icons.filter((icon) => icon.type === 'image/png');
+        assert.deepEqual([...new Set(pngs.map((icon) => icon.sizes))].sort(), ['192x192', '512x512']);
+        for (const icon of pngs) {
+          const drawn = await page.evaluate(async (src) => {
+            const image = new Image();
+            image.src = src;
+            await image.decode();
+            const canvas = document.createElement('canvas');
+            canvas.width = image.naturalWidth;
+            canvas.height = image.naturalHeight;
+            const context = canvas.getContext('2d');
+            context.drawImage(image, 0, 0);
+            const corner = [...context.getImageData(0, 0, 1, 1).data];
+            const middle = [...context.getImageData(image.naturalWidth / 2, image.naturalHeight / 2, 1, 1).data];
+            return { size: `${image.naturalWidth}x${image.naturalHeight}`, corner, middle };
+          }, new URL(icon.src, manifestUrl).href);
+          assert.equal(drawn.size, icon.sizes, `${icon.src} is the size the manifest gives`);
+          assert.deepEqual(drawn.corner, [0x5b, 0x3f, 0x8c, 255], `${icon.src} fills its square (safe for masks)`);
+          assert.notDeepEqual(drawn.middle, drawn.corner, `${icon.src} has a drawing in its middle`);
+        }
+        assert.ok(manifest.icons.some((icon) => icon.purpose === 'maskable'), 'one icon may be cropped by launchers');
+      });
     } finally {
-      await browser.close();
       await server.close();
       profile.remove();
     }
@@ -159,48 +159,48 @@ describe('the installable app', () => {
   test('a new version is announced on the start screen only, and its button reloads into it', async () => {
     const site = copySite();
     const server = await h.startServer(site.dir);
-    const browser = await h.openContext();
-    const { page } = browser;
     try {
-      await h.openGame(page, server.url);
-      await waitForController(page);
-      await h.startFromPage(page);
+      await h.withBrowser(h.openContext(), async (browser) => {
+        const { page } = browser;
+        await h.openGame(page, server.url);
+        await waitForController(page);
+        await h.startFromPage(page);
 
-      // A new version of the page is published while a question is shown.
-      const indexFile = path.join(site.dir, 'index.html');
-      fs.writeFileSync(indexFile, fs.readFileSync(indexFile, 'utf8').replace('<html lang="ko">', '<html lang="ko" data-test-version="2">'));
-      await writeServiceWorker(site.dir, siteVersions(site.dir));
-      await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
-      await h.waitUntil(page, async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting));
-      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
-      assert.equal(await page.isVisible('#update-notice'), false, 'no notice during a question');
-      await page.keyboard.press('Space');
-      await h.waitForToast(page);
-      assert.equal(await page.isVisible('#update-notice'), false, 'no notice during the feedback');
+        // A new version of the page is published while a question is shown.
+        const indexFile = path.join(site.dir, 'index.html');
+        fs.writeFileSync(indexFile, fs.readFileSync(indexFile, 'utf8').replace('<html lang="ko">', '<html lang="ko" data-test-version="2">'));
+        await writeServiceWorker(site.dir, siteVersions(site.dir));
+        await page.evaluate(async () => (await navigator.serviceWorker.getRegistration()).update());
+        await h.waitUntil(page, async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting));
+        await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 300)));
+        assert.equal(await page.isVisible('#update-notice'), false, 'no notice during a question');
+        await page.keyboard.press('Space');
+        await h.waitForToast(page);
+        assert.equal(await page.isVisible('#update-notice'), false, 'no notice during the feedback');
 
-      await page.keyboard.press('Escape');
-      await h.waitForMenu(page);
-      await page.waitForSelector('#update-notice', { state: 'visible' });
-      assert.equal(await page.textContent('#update-text'), '새 버전이 준비되었습니다.');
-      const placed = await page.evaluate(() => {
-        const frame = document.getElementById('frame').getBoundingClientRect();
-        return [...document.querySelectorAll('#menu > *:not([hidden])')].map((node) => {
-          const box = node.getBoundingClientRect();
-          return { id: node.id, inside: box.top >= frame.top && box.bottom <= frame.bottom };
+        await page.keyboard.press('Escape');
+        await h.waitForMenu(page);
+        await page.waitForSelector('#update-notice', { state: 'visible' });
+        assert.equal(await page.textContent('#update-text'), '새 버전이 준비되었습니다.');
+        const placed = await page.evaluate(() => {
+          const frame = document.getElementById('frame').getBoundingClientRect();
+          return [...document.querySelectorAll('#menu > *:not([hidden])')].map((node) => {
+            const box = node.getBoundingClientRect();
+            return { id: node.id, inside: box.top >= frame.top && box.bottom <= frame.bottom };
+          });
         });
-      });
-      assert.deepEqual(placed.filter((part) => !part.inside), [], 'the whole start screen fits, notice and all');
-      assert.notEqual((await h.shown(page)).focused, 'update-button', 'the notice takes no keyboard focus');
-      assert.deepEqual(await h.accessibilityViolations(page), []);
-      await h.screenshot(page, 'update-notice');
+        assert.deepEqual(placed.filter((part) => !part.inside), [], 'the whole start screen fits, notice and all');
+        assert.notEqual((await h.shown(page)).focused, 'update-button', 'the notice takes no keyboard focus');
+        assert.deepEqual(await h.accessibilityViolations(page), []);
+        await h.screenshot(page, 'update-notice');
 
-      await Promise.all([page.waitForNavigation(), page.click('#update-button')]);
-      await page.waitForFunction(() => document.documentElement.dataset.testVersion === '2');
-      await page.waitForFunction(() => !document.getElementById('menu').hidden && document.getElementById('loading').hidden);
-      assert.equal(await page.isVisible('#update-notice'), false, 'the new version is the one running');
-      assert.equal(await page.evaluate(async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting)), false);
+        await Promise.all([page.waitForNavigation(), page.click('#update-button')]);
+        await page.waitForFunction(() => document.documentElement.dataset.testVersion === '2');
+        await page.waitForFunction(() => !document.getElementById('menu').hidden && document.getElementById('loading').hidden);
+        assert.equal(await page.isVisible('#update-notice'), false, 'the new version is the one running');
+        assert.equal(await page.evaluate(async () => Boolean((await navigator.serviceWorker.getRegistration()).waiting)), false);
+      });
     } finally {
-      await browser.close();
       await server.close();
       site.remove();
     }

@@ -102,9 +102,8 @@ async function tabOrder(page, presses) {
 
 describe('reading and keyboard use', () => {
   test('every text has a contrast of at least 4.5:1 on each screen', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.screenshot(page, 'start-screen');
       await assertReadable(page, 'start screen');
@@ -123,15 +122,12 @@ describe('reading and keyboard use', () => {
       }
       await h.waitForModal(page, 'ROUND CLEAR');
       await assertReadable(page, 'level dialog');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('the page controls are reached with Tab and show a focus outline of at least 3:1', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       // Round the whole page once, whichever control has the focus first.
       const buttons = ['start-button', 'guide-button', 'report-button', 'download-button', 'trial-download-button'];
@@ -160,15 +156,12 @@ describe('reading and keyboard use', () => {
       await page.keyboard.press('Enter');
       await h.waitForMenu(page);
       assert.equal((await h.shown(page)).focused, 'canvas', 'the canvas has the focus after the action');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('the guide opens with I and closes with its button', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await page.keyboard.press('i');
       await h.waitForModal(page, 'GUIDE');
@@ -191,15 +184,12 @@ describe('reading and keyboard use', () => {
       // The guide's scroll position and state are reset: it opens again at once.
       await page.keyboard.press('i');
       await h.waitForModal(page, 'GUIDE');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('the feedback message is a polite live region that stays in place when empty', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       const region = await page.evaluate(() => {
         const toast = document.getElementById('toast');
@@ -211,17 +201,14 @@ describe('reading and keyboard use', () => {
       await page.keyboard.press('Space');
       const text = await h.waitForToast(page);
       assert.equal(await page.evaluate(() => document.querySelector('[aria-live="polite"]#toast').textContent), text);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });
 
 describe('texts from the program', () => {
   test('are shown as text only, with unsafe styles ignored; a state that is not a JSON object changes nothing', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       const markup = '<img src="x" onerror="window.__injected = 1"><b>굵게</b>';
       const state = {
@@ -261,8 +248,6 @@ describe('texts from the program', () => {
         await page.evaluate((t) => window.__quarnGameUi.setState(t), text);
         assert.deepEqual(await h.shown(page), shown, `"${text}" keeps the last state`);
       }
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

@@ -179,9 +179,8 @@ const collapse = (screens) => screens.filter((screen, index) => screen !== scree
 
 describe('a game interface that misbehaves', () => {
   test('methods that throw or hand back odd values change nothing, and the game plays on', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await page.evaluate(installAdversary);
       const valueNames = await page.evaluate(() => window.__adversary.valueNames);
@@ -219,15 +218,12 @@ describe('a game interface that misbehaves', () => {
       assert.ok(record.focusCalls >= 1, 'the program asked for the focus after the start action');
       assert.deepEqual(collapse(record.screens), [question(1, 1), `${question(1, 1)} feedback`,
         question(1, 2)]);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('with junk in place of the interface the game runs on, and picks up the page again', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await page.evaluate(installAdversary);
       await h.startFromPage(page);
@@ -266,17 +262,14 @@ describe('a game interface that misbehaves', () => {
       assert.equal(rows[0].status, 'stopped');
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), answered,
         'every answer given while the page was broken counted once');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });
 
 describe('actions where they do not apply', () => {
   test('change nothing in any state, through a whole game of 20 levels', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await page.evaluate(installAdversary);
       const spam = (kind) => [...notApplying(kind), ...notApplying(kind), ...UNKNOWN_NAMES.slice(0, 8),
@@ -328,9 +321,7 @@ describe('actions where they do not apply', () => {
       assert.equal(rows[0].levels_cleared, '0', 'this game never counts cleared levels');
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 80);
       assert.equal(rows[0].score, String(right));
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });
 
@@ -397,9 +388,8 @@ const METRICS_CASES = [
 
 describe('canvas metrics the program cannot use', () => {
   test('a finger press lands under the finger, or on the surface\'s edge where nothing is', async () => {
-    const browser = await h.openContext({ hasTouch: true });
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext({ hasTouch: true }), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await page.evaluate(installAdversary);
       await h.startFromPage(page);
@@ -437,8 +427,6 @@ describe('canvas metrics the program cannot use', () => {
       assert.equal(rows.length, 1);
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), answered,
         'each press that landed answered once');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

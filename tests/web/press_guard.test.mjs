@@ -45,9 +45,8 @@ const answersIn = (row) => Number(row.correct_actions) + Number(row.wrong_action
 
 describe('presses right after a screen change', () => {
   test('a canvas press as the question appears answers nothing; after the guard time it answers', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       // The third answer of a 1440 x 900 question screen, where the pointer of a double-click
       // on the start button may well rest.
@@ -70,8 +69,6 @@ describe('presses right after a screen change', () => {
       const rows = h.parseLog((await h.downloadLog(page)).text);
       assert.deepEqual(rows.map(answersIn), [0, 1],
         'the press as the question appeared answered nothing; the later one answered once');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

@@ -73,7 +73,8 @@ const BUTTONS = [
     check: onStartScreenAgain },
 ];
 
-// Opens the game on a fresh page at the screen of `button`, counting actions and downloads.
+// Opens the game on a fresh page at the screen of `button`, counting actions and downloads;
+// for h.withBrowser, which closes it.
 async function openAt(button, options = {}) {
   const browser = await h.openContext(options);
   const { page } = browser;
@@ -86,7 +87,7 @@ async function openAt(button, options = {}) {
     window.__pointerDowns = [];
     window.addEventListener('pointerdown', (event) => window.__pointerDowns.push(event.timeStamp), true);
   });
-  return { browser, page, downloads };
+  return { page, downloads, close: () => browser.close() };
 }
 
 async function centreOf(page, selector) {
@@ -128,13 +129,12 @@ describe('a double-click on a page button acts once', () => {
         // A second press later than the guard is no double-click; on a machine too busy to
         // click twice within it, the case is tried again.
         for (let attempt = 1; ; attempt += 1) {
-          const { browser, page, downloads } = await openAt(button);
-          try {
+          const done = await h.withBrowser(openAt(button), async ({ page, downloads }) => {
             const point = await centreOf(page, button.selector);
             await click.press(page, point);
             const downs = await page.evaluate(() => window.__pointerDowns);
             assert.equal(downs.length, 2);
-            if (downs[1] - downs[0] >= h.PRESS_GUARD_MS && attempt < 3) continue;
+            if (downs[1] - downs[0] >= h.PRESS_GUARD_MS && attempt < 3) return false;
             assert.ok(downs[1] - downs[0] < h.PRESS_GUARD_MS, 'the two clicks came within the guard');
             await settle(page);
             assert.deepEqual(await h.actionsTaken(page), button.actions, 'one action reached the program');
@@ -152,10 +152,9 @@ describe('a double-click on a page button acts once', () => {
                 logical.x >= box.x && logical.x < box.x + box.w && logical.y >= box.y && logical.y < box.y + box.h);
               assert.ok(under >= 0, `다음 단계 at (${logical.x}, ${logical.y}) lies over an answer`);
             }
-            return;
-          } finally {
-            await browser.close();
-          }
+            return true;
+          });
+          if (done) return;
         }
       });
     }
@@ -167,22 +166,20 @@ describe('a double tap on a page button acts once', () => {
   for (const button of [BUTTONS[0], BUTTONS[3]]) {
     test(`${button.name}: one action and no answer`, async () => {
       for (let attempt = 1; ; attempt += 1) {
-        const { browser, page } = await openAt(button, { hasTouch: true });
-        try {
+        const done = await h.withBrowser(openAt(button, { hasTouch: true }), async ({ page }) => {
           const point = await centreOf(page, button.selector);
           await page.touchscreen.tap(point.x, point.y);
           await page.touchscreen.tap(point.x, point.y);
           const downs = await page.evaluate(() => window.__pointerDowns);
           assert.equal(downs.length, 2);
-          if (downs[1] - downs[0] >= h.PRESS_GUARD_MS && attempt < 3) continue;
+          if (downs[1] - downs[0] >= h.PRESS_GUARD_MS && attempt < 3) return false;
           assert.ok(downs[1] - downs[0] < h.PRESS_GUARD_MS, 'the two taps came within the guard');
           await settle(page);
           assert.deepEqual(await h.actionsTaken(page), button.actions);
           await button.check(page);
-          return;
-        } finally {
-          await browser.close();
-        }
+          return true;
+        });
+        if (done) return;
       }
     });
   }
@@ -207,8 +204,7 @@ describe('a key held down on a page button acts once and never reaches the game'
 
   for (const held of HELD) {
     test(`${held.key} on ${held.name}, with its repeats; released, it ${held.then}`, async () => {
-      const { browser, page, downloads } = await openAt(held);
-      try {
+      await h.withBrowser(openAt(held), async ({ page, downloads }) => {
         await page.focus(held.selector);
         await page.keyboard.down(held.key);
         // The repeats of a held key, spread over the time in which the button's action takes
@@ -227,9 +223,7 @@ describe('a key held down on a page button acts once and never reaches the game'
         // Released, the key is an ordinary key again.
         await page.keyboard.press(held.key);
         await AFTERWARDS[held.then](page);
-      } finally {
-        await browser.close();
-      }
+      });
     });
   }
 });
@@ -237,9 +231,8 @@ describe('a key held down on a page button acts once and never reaches the game'
 // The other way round: Enter held on the canvas answers the last question of a level, and
 // its repeats reach the dialog that opens meanwhile, whose button has the focus.
 test('Enter held from the last answer into the level dialog presses no dialog button', async () => {
-  const browser = await h.openContext();
-  const { page } = browser;
-  try {
+  await h.withBrowser(h.openContext(), async (browser) => {
+    const { page } = browser;
     await h.openGame(page, server.url);
     await h.startFromPage(page);
     for (let question = 1; question <= 3; question += 1) {
@@ -270,9 +263,7 @@ test('Enter held from the last answer into the level dialog presses no dialog bu
     // The key released, a new press on the focused button goes on as usual.
     await page.keyboard.press('Enter');
     await h.waitForQuestion(page, 2, 1);
-  } finally {
-    await browser.close();
-  }
+  });
 });
 
 describe('the page\'s start screen', () => {
@@ -280,8 +271,7 @@ describe('the page\'s start screen', () => {
     test(`after 기록 내려받기 the focus is on 시작하기, so ${key} starts the game`, async () => {
       for (const withLog of [false, true]) {
         const button = withLog ? BUTTONS[2] : { ...BUTTONS[2], reach: onStartScreen };
-        const { browser, page, downloads } = await openAt(button);
-        try {
+        await h.withBrowser(openAt(button), async ({ page, downloads }) => {
           await page.click('#download-button');
           await page.waitForFunction(() => document.getElementById('download-message').textContent !== '');
           assert.equal((await h.shown(page)).focused, 'start-button');
@@ -290,17 +280,14 @@ describe('the page\'s start screen', () => {
           await settle(page);
           assert.deepEqual(await h.actionsTaken(page), ['start'], 'one press, one game');
           assert.equal(downloads.length, withLog ? 1 : 0, 'the key downloaded nothing more');
-        } finally {
-          await browser.close();
-        }
+        });
       }
     });
   }
 
   test('게임 안내 opens the guide, with its notice, by mouse and by finger', async () => {
-    const browser = await h.openContext({ hasTouch: true });
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext({ hasTouch: true }), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.screenshot(page, 'start-screen-with-guide-button');
       const scale = (await h.canvasRect(page)).width / h.LOGICAL_WIDTH;
@@ -329,9 +316,7 @@ describe('the page\'s start screen', () => {
         await h.clickButton(page, '#modal-primary', { tap: press === 'finger' });
         await h.waitForMenu(page);
       }
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });
 
@@ -343,9 +328,8 @@ describe('a phone held upright', () => {
     { name: 'a tablet upright', viewport: { width: 768, height: 1024 }, asks: false },
   ];
   test('is asked in large Korean text to turn sideways; turned, the game fills the screen', async () => {
-    const browser = await h.openContext({ viewport: VIEWPORTS[0].viewport, hasTouch: true });
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext({ viewport: VIEWPORTS[0].viewport, hasTouch: true }), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       for (const { name, viewport, asks } of VIEWPORTS) {
         await page.setViewportSize(viewport);
@@ -385,8 +369,6 @@ describe('a phone held upright', () => {
           }
         }
       }
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

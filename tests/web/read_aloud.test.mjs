@@ -46,9 +46,8 @@ async function waitForSpoken(page, count) {
 
 describe('reading a question aloud', () => {
   test('듣기 reads the story, then the four answers in screen order, in Korean at the chosen rate', async () => {
-    const browser = await openWithVoices({ voices: [ENGLISH, KOREAN] });
-    const { page } = browser;
-    try {
+    await h.withBrowser(openWithVoices({ voices: [ENGLISH, KOREAN] }), async (browser) => {
+      const { page } = browser;
       assert.equal((await controls(page)).visible, false, 'no controls on the start screen');
       await h.startFromPage(page);
       assert.deepEqual(await controls(page), {
@@ -89,15 +88,12 @@ describe('reading a question aloud', () => {
       await page.click('#read-aloud-button');
       const afterReload = await waitForSpoken(page, 5);
       assert.ok(afterReload.every((utterance) => utterance.rate === NORMAL), 'the chosen rate is remembered');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('a second press, an answer or Esc stops the reading', async () => {
-    const browser = await openWithVoices({ voices: [KOREAN] });
-    const { page } = browser;
-    try {
+    await h.withBrowser(openWithVoices({ voices: [KOREAN] }), async (browser) => {
+      const { page } = browser;
       await h.startFromPage(page);
       const stops = [
         ['a second press', () => page.click('#read-aloud-button')],
@@ -124,23 +120,18 @@ describe('reading a question aloud', () => {
       }
       await h.waitForMenu(page);
       assert.equal((await controls(page)).visible, false, 'no controls on the start screen');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('a double-click on 듣기 reads once and goes on reading', async () => {
-    const browser = await openWithVoices({ voices: [KOREAN] });
-    const { page } = browser;
-    try {
+    await h.withBrowser(openWithVoices({ voices: [KOREAN] }), async (browser) => {
+      const { page } = browser;
       await h.startFromPage(page);
       await page.dblclick('#read-aloud-button');
       assert.equal((await waitForSpoken(page, 5)).length, 5, 'the story and the answers, once');
       assert.equal((await controls(page)).label, '멈추기', 'still reading after the second click');
       assert.equal(await cancels(page), 1, 'only the clearing before the reading began');
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   const withoutKoreanVoice = [
@@ -149,9 +140,8 @@ describe('reading a question aloud', () => {
   ];
   for (const [name, speech] of withoutKoreanVoice) {
     test(`with ${name} there are no controls, the L key speaks nothing and the game plays`, async () => {
-      const browser = await h.openContext();
-      const { page } = browser;
-      try {
+      await h.withBrowser(h.openContext(), async (browser) => {
+        const { page } = browser;
         if (speech) await browser.context.addInitScript(h.standInSpeech, speech);
         else {
           await browser.context.addInitScript(() => {
@@ -169,16 +159,13 @@ describe('reading a question aloud', () => {
         assert.notEqual(await h.waitForToast(page), '', 'the game takes the answer');
         if (speech) assert.deepEqual(await spoken(page), []);
         assert.ok(!browser.consoleLines.some((line) => /error/i.test(line)), browser.consoleLines.join('\n'));
-      } finally {
-        await browser.close();
-      }
+      });
     });
   }
 
   test('a Korean voice that arrives after the page has loaded brings the controls', async () => {
-    const browser = await openWithVoices({ voices: [KOREAN], voicesLater: true });
-    const { page } = browser;
-    try {
+    await h.withBrowser(openWithVoices({ voices: [KOREAN], voicesLater: true }), async (browser) => {
+      const { page } = browser;
       await h.startFromPage(page);
       assert.equal((await controls(page)).visible, false);
       await page.evaluate(() => window.__speech.addVoices());
@@ -186,8 +173,6 @@ describe('reading a question aloud', () => {
       await page.click('#read-aloud-button');
       const texts = await textsOnScreen(page);
       assert.deepEqual((await waitForSpoken(page, 5)).map((utterance) => utterance.text), texts);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

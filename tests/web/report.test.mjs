@@ -83,9 +83,8 @@ async function answerCentre(page, index) {
 
 describe('the record of play in the browser', () => {
   test('before any session the report and the trial log say kindly that there is none', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       const downloads = [];
       page.on('download', (file) => downloads.push(file));
       await h.openGame(page, server.url);
@@ -116,15 +115,12 @@ describe('the record of play in the browser', () => {
       assert.equal(await page.textContent('#download-message'),
         '아직 저장된 답 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.');
       assert.equal(downloads.length, 0);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('a session leaves its trial rows and a report that the page shows and prints', async () => {
-    const browser = await h.openContext({ hasTouch: true });
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext({ hasTouch: true }), async (browser) => {
+      const { page } = browser;
       await h.openGame(page, server.url);
       await h.startFromPage(page);
       // Three answers: by keyboard, by mouse, by finger; then Esc during the fourth question.
@@ -225,8 +221,6 @@ describe('the record of play in the browser', () => {
       await page.keyboard.press('r');
       assert.equal((await reportShown(page)).open, false);
       assert.equal((await h.shown(page)).hud, true);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 });

@@ -38,8 +38,7 @@ function recordViolations() {
 
 describe('the security policy', () => {
   test('the page names its policy: its own origin only, WebAssembly allowed, nothing inline or evaluated', async () => {
-    const browser = await h.openContext();
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
       await h.openGame(browser.page, server.url);
       const policy = await browser.page.evaluate(() =>
         document.querySelector('meta[http-equiv="Content-Security-Policy"]').content);
@@ -55,61 +54,59 @@ describe('the security policy', () => {
         path.join(h.SOURCE_DIR, 'shared', 'progress_report.cpp')], { encoding: 'utf8' }).trim();
       assert.deepEqual(directives['style-src'], ["'self'", reportStyle]);
       assert.deepEqual(directives['object-src'], ["'none'"]);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('an inline script, a script from another origin and eval are refused and reported; the game plays', async () => {
     const foreign = await startForeignServer();
-    const browser = await h.openContext();
-    const { page } = browser;
     try {
-      await browser.context.addInitScript(recordViolations);
-      await h.openGame(page, server.url);
-      assert.deepEqual(await page.evaluate(() => window.__violations), [], 'loading the game breaks no rule');
+      await h.withBrowser(h.openContext(), async (browser) => {
+        const { page } = browser;
+        await browser.context.addInitScript(recordViolations);
+        await h.openGame(page, server.url);
+        assert.deepEqual(await page.evaluate(() => window.__violations), [], 'loading the game breaks no rule');
 
-      const refused = await page.evaluate(async (foreignScript) => {
-        const inline = document.createElement('script');
-        inline.textContent = 'window.__inlineRan = true;';
-        document.body.append(inline);
-        const outside = document.createElement('script');
-        outside.src = foreignScript;
-        const loaded = new Promise((resolve) => {
-          outside.addEventListener('load', () => resolve('loaded'));
-          outside.addEventListener('error', () => resolve('refused'));
-        });
-        document.body.append(outside);
-        // Later, from the page's own task queue: code run by the test directly is exempt.
-        const evaluated = await new Promise((resolve) => setTimeout(() => {
-          try {
-            resolve(window['ev' + 'al']('1 + 1'));
-          } catch (error) {
-            resolve(error.name);
-          }
-        }, 0));
-        return { outside: await loaded, inlineRan: window.__inlineRan === true,
-          foreignRan: window.__foreignRan === true, evaluated };
-      }, `${foreign.url}evil.js`);
-      assert.deepEqual(refused, { outside: 'refused', inlineRan: false, foreignRan: false, evaluated: 'EvalError' });
-      assert.deepEqual(foreign.requests, [], 'the other origin is never asked');
-      await page.waitForFunction(() => window.__violations.length >= 3);
-      const violations = await page.evaluate(() => window.__violations);
-      assert.deepEqual(violations.map((violation) => violation.directive).sort(),
-        ['script-src', 'script-src-elem', 'script-src-elem']);
-      assert.deepEqual(violations.map((violation) => violation.blocked).sort(),
-        ['eval', `${foreign.url}evil.js`, 'inline'].sort());
+        const refused = await page.evaluate(async (foreignScript) => {
+          const inline = document.createElement('script');
+          inline.textContent = 'window.__inlineRan = true;';
+          document.body.append(inline);
+          const outside = document.createElement('script');
+          outside.src = foreignScript;
+          const loaded = new Promise((resolve) => {
+            outside.addEventListener('load', () => resolve('loaded'));
+            outside.addEventListener('error', () => resolve('refused'));
+          });
+          document.body.append(outside);
+          // Later, from the page's own task queue: code run by the test directly is exempt.
+          const evaluated = await new Promise((resolve) => setTimeout(() => {
+            try {
+              resolve(window['ev' + 'al']('1 + 1'));
+            } catch (error) {
+              resolve(error.name);
+            }
+          }, 0));
+          return { outside: await loaded, inlineRan: window.__inlineRan === true,
+            foreignRan: window.__foreignRan === true, evaluated };
+        }, `${foreign.url}evil.js`);
+        assert.deepEqual(refused, { outside: 'refused', inlineRan: false, foreignRan: false, evaluated: 'EvalError' });
+        assert.deepEqual(foreign.requests, [], 'the other origin is never asked');
+        await page.waitForFunction(() => window.__violations.length >= 3);
+        const violations = await page.evaluate(() => window.__violations);
+        assert.deepEqual(violations.map((violation) => violation.directive).sort(),
+          ['script-src', 'script-src-elem', 'script-src-elem']);
+        assert.deepEqual(violations.map((violation) => violation.blocked).sort(),
+          ['eval', `${foreign.url}evil.js`, 'inline'].sort());
 
-      // The game is unharmed: a question, an answer by mouse on the canvas, the feedback, Esc.
-      await h.startFromPage(page);
-      const [, answer] = await h.blockBoxes(page);
-      await page.mouse.click(answer.client.x + answer.client.width / 2, answer.client.y + answer.client.height / 2);
-      assert.notEqual(await h.waitForToast(page), '');
-      await page.keyboard.press('Escape');
-      await h.waitForMenu(page);
-      assert.equal((await page.evaluate(() => window.__violations)).length, 3, 'playing breaks no rule');
+        // The game is unharmed: a question, an answer by mouse on the canvas, the feedback, Esc.
+        await h.startFromPage(page);
+        const [, answer] = await h.blockBoxes(page);
+        await page.mouse.click(answer.client.x + answer.client.width / 2, answer.client.y + answer.client.height / 2);
+        assert.notEqual(await h.waitForToast(page), '');
+        await page.keyboard.press('Escape');
+        await h.waitForMenu(page);
+        assert.equal((await page.evaluate(() => window.__violations)).length, 3, 'playing breaks no rule');
+      });
     } finally {
-      await browser.close();
       await foreign.close();
     }
   });

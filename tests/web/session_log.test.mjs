@@ -20,9 +20,8 @@ async function playOneAnswer(page) {
 
 describe('the session log in the browser', () => {
   test('before any session the download button says there is no log and downloads nothing', async () => {
-    const browser = await h.openContext();
-    const { page } = browser;
-    try {
+    await h.withBrowser(h.openContext(), async (browser) => {
+      const { page } = browser;
       const downloads = [];
       page.on('download', (download) => downloads.push(download));
       await h.openGame(page, server.url);
@@ -31,9 +30,7 @@ describe('the session log in the browser', () => {
       assert.equal(await page.textContent('#download-message'),
         '아직 저장된 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.');
       assert.equal(downloads.length, 0);
-    } finally {
-      await browser.close();
-    }
+    });
   });
 
   test('a session row is downloadable and survives a reload and a new browser', async () => {

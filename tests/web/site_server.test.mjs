@@ -73,25 +73,25 @@ describe('the site server', () => {
   for (const [encoding, httpServerArgs] of servers) {
     test(`the page loads the game from a server that sends ${encoding}, with progress to the end`, async () => {
       const server = await h.startSiteServer(h.siteDir(), { httpServerArgs: [...httpServerArgs, '-c-1'] });
-      const browser = await h.openContext();
-      const { page } = browser;
-      const wasm = [];
-      page.on('response', async (response) => {
-        if (new URL(response.url()).pathname.endsWith('.wasm')) wasm.push(await response.allHeaders());
-      });
       try {
-        await h.openGame(page, server.url);
-        assert.equal(wasm.length, 1);
-        assert.equal(wasm[0]['content-encoding'], encoding === 'brotli' ? 'br' : 'gzip');
-        assert.ok(Number(wasm[0]['content-length']) < fs.statSync(path.join(h.siteDir(), 'nubello_web.wasm')).size,
-          'the announced length is the compressed one');
-        assert.equal(await page.evaluate(() => document.getElementById('loading-progress').value), 100);
-        assert.ok(!browser.consoleLines.some((line) => /announced|nubello:/.test(line)), browser.consoleLines.join('\n'));
-        await h.startFromPage(page);
-        await page.keyboard.press('Space');
-        assert.notEqual(await h.waitForToast(page), '');
+        await h.withBrowser(h.openContext(), async (browser) => {
+          const { page } = browser;
+          const wasm = [];
+          page.on('response', async (response) => {
+            if (new URL(response.url()).pathname.endsWith('.wasm')) wasm.push(await response.allHeaders());
+          });
+          await h.openGame(page, server.url);
+          assert.equal(wasm.length, 1);
+          assert.equal(wasm[0]['content-encoding'], encoding === 'brotli' ? 'br' : 'gzip');
+          assert.ok(Number(wasm[0]['content-length']) < fs.statSync(path.join(h.siteDir(), 'nubello_web.wasm')).size,
+            'the announced length is the compressed one');
+          assert.equal(await page.evaluate(() => document.getElementById('loading-progress').value), 100);
+          assert.ok(!browser.consoleLines.some((line) => /announced|nubello:/.test(line)), browser.consoleLines.join('\n'));
+          await h.startFromPage(page);
+          await page.keyboard.press('Space');
+          assert.notEqual(await h.waitForToast(page), '');
+        });
       } finally {
-        await browser.close();
         await server.close();
       }
     });
