@@ -87,8 +87,9 @@
     return new Response(body, { status: 200, headers: { 'Content-Type': 'application/wasm' } });
   }
 
-  // The WebAssembly's download starts as soon as this script runs, while the runtime's own
-  // script is still on its way; its failure is reported where it is used.
+  // The WebAssembly's download began with the page: index.html preloads this very address
+  // (as="fetch" crossorigin), and this request, made the same way, takes that response
+  // rather than starting another. Its failure is reported where it is used.
   const programDownload = fetch(PROGRAM_WASM, { credentials: 'same-origin' });
   programDownload.catch(() => {});
 
