@@ -12,12 +12,14 @@ import zlib from 'node:zlib';
 import { generateSW } from 'workbox-build';
 
 // The files the page loads by the addresses it names: the program, its face, the page's
-// style and scripts. Their addresses carry a content hash ("?v=..."), so a browser may keep
-// them as long as it likes, and the service worker's first precache asks for the very
-// addresses the page has just fetched, which the HTTP cache answers instead of the server.
-// A file that names others comes after them, so that its hash covers their addresses.
-export const VERSIONED_FILES = ['nubello_web.js', 'nubello_web.wasm', 'NubelloKorean.woff2', 'page.css',
-  'log_store.js', 'page.js', 'report_dialog.js', 'program_loader.js', 'read_aloud.js', 'offline_app.js'];
+// style, scripts and tab icon. Their addresses carry a content hash ("?v=..."), so a browser
+// may keep them as long as it likes, and the service worker's first precache asks for the
+// very addresses the page has just fetched, which the HTTP cache answers instead of the
+// server. A file that names others comes after them, so that its hash covers their
+// addresses. (The app icons keep their plain addresses: the manifest names them.)
+export const VERSIONED_FILES = ['nubello_web.js', 'nubello_web.wasm', 'NubelloKorean.woff2', 'icon.svg',
+  'page.css', 'log_store.js', 'page.js', 'report_dialog.js', 'program_loader.js', 'read_aloud.js',
+  'offline_app.js'];
 // Files that name the versioned ones, and so are rewritten with their versioned addresses;
 // index.html itself keeps its address (the site's own).
 const NAMING_FILES = ['page.css', 'index.html'];
