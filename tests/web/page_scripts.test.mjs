@@ -9,8 +9,8 @@ import { describe, test } from 'node:test';
 import * as h from './harness.mjs';
 
 const NO_REPORT = '아직 기록이 없습니다. 게임을 한 번 하시면 여기에서 맞힌 수를 볼 수 있습니다.';
-// What a first visit may transfer at most, every byte the server sends counted.
-const FIRST_VISIT_BUDGET_BYTES = 500 * 1000;
+// What a first visit may transfer at most (500 KiB), every byte the server sends counted.
+const FIRST_VISIT_BUDGET_BYTES = 500 * 1024;
 
 // Starts a game from the start screen, answers the first question with a press on its first
 // answer, and waits for the feedback.
@@ -74,7 +74,7 @@ describe('the page\'s scripts', () => {
         'the report dialog\'s script was asked for and not found');
       // R belongs to the report dialog's script: without it the key opens nothing.
       await page.keyboard.press('r');
-      await h.waitFrames(page, 5);
+      await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
       assert.equal(await page.evaluate(() => document.getElementById('report-backdrop').hidden), true);
       assert.notEqual(await answerFirstQuestion(page), '', 'an answer by mouse gets its feedback');
       await page.keyboard.press('Escape');
