@@ -54,6 +54,10 @@ async function loadOnce(browser, relay) {
     { timeout: FIRST_STATE_TIMEOUT_MS, polling: 50 });
   const firstStateMs = await page.evaluate(() => window.__benchFirstStateMs);
   await page.waitForLoadState('networkidle');
+  // The service worker's first precache may still be running at network idle: its bytes
+  // count once it has kept every file and taken the page over.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+    { timeout: FIRST_STATE_TIMEOUT_MS, polling: 100 });
   // When each file was asked for and when it had arrived, in ms after navigation, to see
   // what the first state waits for.
   const arrived = await page.evaluate(() => Object.fromEntries(
