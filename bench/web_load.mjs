@@ -6,13 +6,13 @@
 // `wire_bytes`, every byte the server sent, headers and the service worker's own fetches
 // included (counted by a relay between browser and server); the milliseconds from navigation
 // to the first call of window.__quarnGameUi.setState (wrapped by an init script before the
-// page runs); and each file's transferred size, decoded size and arrival.
+// page runs); and each file's transferred size, decoded size, when its request started
+// (`started_ms`) and when it had arrived (`arrived_ms`), in ms after navigation.
 //   node bench/web_load.mjs SITE_DIR [RUNS]      prints one JSON object on standard output
 import fs from 'node:fs';
-import net from 'node:net';
 import path from 'node:path';
 // The browser tests' helpers and Chromium (playwright-core from tests/web/node_modules).
-import { freePort, launchChromium, startSiteServer } from '../tests/web/harness.mjs';
+import { launchChromium, startCountingRelay, startSiteServer } from '../tests/web/harness.mjs';
 
 // A loaded machine starts the program slowly; nothing here is a pass or fail on time.
 const FIRST_STATE_TIMEOUT_MS = 120000;
@@ -39,35 +39,6 @@ function wrapSetState() {
   });
 }
 
-// A relay on 127.0.0.1 in front of `port` that counts the bytes coming back from it.
-async function startCountingRelay(port) {
-  const counter = { bytes: 0 };
-  const sockets = new Set();
-  const relay = net.createServer((client) => {
-    const upstream = net.connect(port, '127.0.0.1');
-    sockets.add(client);
-    sockets.add(upstream);
-    upstream.on('data', (chunk) => { counter.bytes += chunk.length; });
-    client.pipe(upstream);
-    upstream.pipe(client);
-    const drop = () => { client.destroy(); upstream.destroy(); sockets.delete(client); sockets.delete(upstream); };
-    client.on('error', drop);
-    upstream.on('error', drop);
-    client.on('close', drop);
-    upstream.on('close', drop);
-  });
-  const relayPort = await freePort();
-  await new Promise((resolve) => relay.listen(relayPort, '127.0.0.1', resolve));
-  return {
-    url: `http://127.0.0.1:${relayPort}/`,
-    counter,
-    close: () => new Promise((resolve) => {
-      for (const socket of sockets) socket.destroy();
-      relay.close(resolve);
-    }),
-  };
-}
-
 async function loadOnce(browser, relay) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   // No request routing here: Playwright turns the HTTP cache off while it routes, and the
@@ -83,10 +54,18 @@ async function loadOnce(browser, relay) {
     { timeout: FIRST_STATE_TIMEOUT_MS, polling: 50 });
   const firstStateMs = await page.evaluate(() => window.__benchFirstStateMs);
   await page.waitForLoadState('networkidle');
-  // When each file had arrived, in ms after navigation, to see what the first state waits for.
+  // The service worker's first precache may still be running at network idle: its bytes
+  // count once it has kept every file and taken the page over.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+    { timeout: FIRST_STATE_TIMEOUT_MS, polling: 100 });
+  // When each file was asked for and when it had arrived, in ms after navigation, to see
+  // what the first state waits for.
   const arrived = await page.evaluate(() => Object.fromEntries(
     [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
       .map((entry) => [new URL(entry.name).pathname, Math.round(entry.responseEnd)])));
+  const started = await page.evaluate(() => Object.fromEntries(
+    [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
+      .map((entry) => [new URL(entry.name).pathname, Math.round(entry.startTime)])));
   const decoded = await page.evaluate(() => Object.fromEntries(
     [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')]
       .map((entry) => [new URL(entry.name).pathname, entry.decodedBodySize])));
@@ -98,7 +77,7 @@ async function loadOnce(browser, relay) {
     files.push({
       path: urlPath, bytes: responseBodySize, decoded_bytes: decoded[urlPath] ?? null,
       encoding: (response && (await response.allHeaders())['content-encoding']) || 'identity',
-      arrived_ms: arrived[urlPath] ?? null,
+      started_ms: started[urlPath] ?? null, arrived_ms: arrived[urlPath] ?? null,
     });
   }
   const wireBytes = relay.counter.bytes;

@@ -136,6 +136,49 @@ export async function startSiteServer(dir, { httpServerArgs = null } = {}) {
   };
 }
 
+// A relay on 127.0.0.1 in front of the server on `port`: counts the bytes coming back from
+// it (`counter.bytes`, headers included) and lists the address of every request that reached
+// it (`requests`, in order; the browser's requests carry no body). What a browser's HTTP
+// cache answers never shows here.
+export async function startCountingRelay(port) {
+  const counter = { bytes: 0 };
+  const requests = [];
+  const sockets = new Set();
+  const relay = net.createServer((client) => {
+    const upstream = net.connect(port, '127.0.0.1');
+    sockets.add(client);
+    sockets.add(upstream);
+    let pending = '';
+    client.on('data', (chunk) => {
+      pending += chunk.toString('latin1');
+      for (let end = pending.indexOf('\r\n\r\n'); end >= 0; end = pending.indexOf('\r\n\r\n')) {
+        const line = /^(\S+) (\S+) HTTP\//.exec(pending.slice(0, end));
+        if (line) requests.push(line[2]);
+        pending = pending.slice(end + 4);
+      }
+    });
+    upstream.on('data', (chunk) => { counter.bytes += chunk.length; });
+    client.pipe(upstream);
+    upstream.pipe(client);
+    const drop = () => { client.destroy(); upstream.destroy(); sockets.delete(client); sockets.delete(upstream); };
+    client.on('error', drop);
+    upstream.on('error', drop);
+    client.on('close', drop);
+    upstream.on('close', drop);
+  });
+  const relayPort = await freePort();
+  await new Promise((resolve) => relay.listen(relayPort, '127.0.0.1', resolve));
+  return {
+    url: `http://127.0.0.1:${relayPort}/`,
+    counter,
+    requests,
+    close: () => new Promise((resolve) => {
+      for (const socket of sockets) socket.destroy();
+      relay.close(resolve);
+    }),
+  };
+}
+
 // Debian's Chromium, headless, without a browser download or any traffic of its own.
 export function launchChromium() {
   return chromium.launch({ executablePath: CHROMIUM, args: CHROMIUM_ARGS, headless: true });

@@ -18,8 +18,8 @@ describe('loading the site', () => {
         const failed = server.responses.filter((response) => response.status !== 200);
         assert.deepEqual(failed, [], 'every request of the page is answered');
         const loaded = server.responses.map((response) => response.path);
-        for (const file of ['index.html', 'page.css', 'page.js', 'nubello_web.js', 'nubello_web.wasm',
-          'NubelloKorean.woff2']) {
+        for (const file of ['index.html', 'page.css', 'page.js', 'report_dialog.js', 'program_loader.js',
+          'nubello_web.js', 'nubello_web.wasm', 'NubelloKorean.woff2']) {
           assert.ok(loaded.includes(file), `${file} is loaded`);
         }
         assert.equal(await browser.page.evaluate(() => document.getElementById('loading-progress').value), 100);

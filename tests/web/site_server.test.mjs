@@ -24,8 +24,8 @@ const TYPES = {
 };
 // Files that must go out compressed: the page, its scripts and style, the program and the
 // service worker (the font and pictures are compressed formats already; small files may stay plain).
-const MUST_COMPRESS = ['index.html', 'page.js', 'page.css', 'read_aloud.js', 'offline_app.js',
-  'nubello_web.js', 'nubello_web.wasm', 'sw.js'];
+const MUST_COMPRESS = ['index.html', 'page.js', 'report_dialog.js', 'program_loader.js', 'page.css',
+  'read_aloud.js', 'offline_app.js', 'nubello_web.js', 'nubello_web.wasm', 'sw.js'];
 const DECODERS = { br: zlib.brotliDecompressSync, gzip: zlib.gunzipSync };
 
 function get(url, acceptEncoding) {

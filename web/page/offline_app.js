@@ -109,9 +109,9 @@
     showNotice();
   }
 
-  // The game's first screen may come before this script runs (page.js starts the program's
-  // download before the page has been read to its end), and a still start screen sends no
-  // other: at the page's load, the screen the page shows counts as that first screen.
+  // The game's first screen may come before this script runs (the program's download starts
+  // before the page has been read to its end), and a still start screen sends no other: at
+  // the page's load, the screen the page shows counts as that first screen.
   function onLoad() {
     const menu = byId('menu');
     const dialog = byId('modal-backdrop');

@@ -1,31 +1,24 @@
-// The hosting page's script: publishes the canvas metrics and the game interface the
+// The hosting page's core script: publishes the canvas metrics and the game interface the
 // program calls, draws the program's state over the canvas, queues the presses of the
 // page's own buttons as actions (a double-click acting once, a held key never reaching the
-// game), keeps the logs in the browser's storage through log_store.js and offers them for
-// download, shows the caregiver's report the program writes, and loads the program with
-// visible progress and a plain message when loading fails. After drawing each state it
-// tells the page's other scripts (read-aloud, app updates) with a "nubello:state" event on
-// the document, whose detail is the state record.
+// game), and keeps the logs in the browser's storage through log_store.js and offers them
+// for download. After drawing each state it tells the page's other scripts (read-aloud, app
+// updates) with a "nubello:state" event on the document, whose detail is the state record.
+//
+// It runs first of the page's own scripts and creates window.nubelloPage, all that the two
+// scripts after it use of it: report_dialog.js (the caregiver's report) and
+// program_loader.js (loading the program). Neither is used here, so the three load in that
+// order and none reaches back.
 'use strict';
 
 (function () {
   // The program's logical screen; #frame is laid out in these pixels and scaled as a whole.
   const LOGICAL_WIDTH = 1440;
   const LOGICAL_HEIGHT = 900;
-  // The program's files as index.html names them on this script's element (their addresses
-  // carry a content version, and the WebAssembly's size once decoded is given there).
-  const pageScript = document.currentScript;
-  const programFile = (name, fallback) => (pageScript && pageScript.dataset[name]) || fallback;
-  const PROGRAM_SCRIPT = programFile('program', 'nubello_web.js');
-  const PROGRAM_WASM = programFile('programWasm', 'nubello_web.wasm');
-  const PROGRAM_WASM_BYTES = Number(programFile('programWasmBytes', '0')) || 0;
   // The program writes its session log here; the page keeps the folder in browser storage.
   const LOG_DIR = '/session_logs';
   const LOG_NAME = 'orbela_75_theory_of_mind_sessions.csv';
   const TRIAL_LOG_NAME = 'orbela_75_theory_of_mind_trials.csv';
-  const REPORT_NAME = 'orbela_75_theory_of_mind_report.html';
-  // The program reports a failure that ends it as one line on stderr with this prefix.
-  const PROGRAM_FAILURE_PREFIX = '누벨로:';
   // Presses kept for the program at most; older ones go first if it stops taking them.
   const MAX_PENDING_ACTIONS = 16;
   // Milliseconds within which the second click of a double-click arrives: pointer presses stay
@@ -34,18 +27,12 @@
   // holds the same value, and a unit test keeps the two equal.
   const PRESS_GUARD_MS = 300;
   const TEXTS = {
-    loading: '게임을 불러오는 중입니다…',
-    preparing: '게임을 준비하는 중입니다…',
-    loadFailed: '게임을 불러오지 못했습니다. 페이지를 새로 고쳐 주세요.',
-    stopped: '게임이 멈췄습니다. 페이지를 새로 고쳐 주세요.',
     noLog: '아직 저장된 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.',
     logNotReady: '게임을 불러오는 중입니다. 잠시 뒤에 다시 눌러 주세요.',
     logUnreadable: '기록을 읽지 못했습니다.',
     logDownloaded: '기록을 내려받았습니다.',
     noTrialLog: '아직 저장된 답 기록이 없습니다. 한 번 플레이하고 나면 내려받을 수 있습니다.',
     trialLogDownloaded: '답 기록을 내려받았습니다.',
-    noReport: '아직 기록이 없습니다. 게임을 한 번 하시면 여기에서 맞힌 수를 볼 수 있습니다.',
-    reportNotReady: '게임을 불러오는 중입니다. 잠시 뒤에 다시 열어 주세요.',
   };
   // The style entries a content block may carry, and how each becomes CSS.
   const BLOCK_STYLES = {
@@ -82,13 +69,6 @@
     guideButton: byId('guide-button'),
     downloadButton: byId('download-button'),
     trialDownloadButton: byId('trial-download-button'),
-    reportButton: byId('report-button'),
-    reportBackdrop: byId('report-backdrop'),
-    reportDialog: byId('report-dialog'),
-    reportMessage: byId('report-message'),
-    reportFrame: byId('report-frame'),
-    reportPrint: byId('report-print'),
-    reportClose: byId('report-close'),
     downloadMessage: byId('download-message'),
     modalBackdrop: byId('modal-backdrop'),
     modal: byId('modal'),
@@ -100,9 +80,6 @@
     modalPrimary: byId('modal-primary'),
     modalSecondary: byId('modal-secondary'),
     loading: byId('loading'),
-    loadingText: byId('loading-text'),
-    loadingProgress: byId('loading-progress'),
-    reloadButton: byId('reload-button'),
   };
 
   function isNumber(value) {
@@ -398,13 +375,17 @@
   // start screen, the keyboard focus is on 시작하기 again, so Space and Enter start the game
   // as the screen says.
   let buttonsQuietUntil = -Infinity;
+  // Whether a dialog of another script (the report) is open: asked of what each one gave
+  // addDialog.
+  const otherDialogs = [];
+  const otherDialogOpen = () => otherDialogs.some((isOpen) => isOpen());
   function onPress(button, act) {
     button.addEventListener('click', (event) => {
       const byPointer = event.detail > 0;
       if (byPointer && (event.detail > 1 || performance.now() < buttonsQuietUntil)) return;
       buttonsQuietUntil = performance.now() + PRESS_GUARD_MS;
       act();
-      if (ui.menu.contains(button) && !ui.menu.hidden && ui.modalBackdrop.hidden && !reportOpen()) {
+      if (ui.menu.contains(button) && !ui.menu.hidden && ui.modalBackdrop.hidden && !otherDialogOpen()) {
         ui.startButton.focus({ preventScroll: true });
       }
     });
@@ -413,17 +394,19 @@
   onPress(ui.guideButton, () => sendAction('guide'));
   onPress(ui.modalPrimary, () => sendAction(ui.modalPrimary.dataset.action));
   onPress(ui.modalSecondary, () => sendAction(ui.modalSecondary.dataset.action));
-  onPress(ui.reloadButton, () => window.location.reload());
 
   // --- The session log ---------------------------------------------------------------------
 
-  let runtimeReady = false;
+  // What program_loader.js says of the program: `ready` once its runtime has started,
+  // `failed` once it could not load or stopped.
+  const program = Object.seal({ ready: false, failed: false });
+  const programRunning = () => program.ready && !program.failed;
 
   // The bytes of a file the program wrote into the log folder: { data } when it is there,
-  // { message } saying why not otherwise.
+  // { message } saying why not otherwise (and notReady while the program is loading).
   function readLogFile(name, missingText) {
     const fs = window.Module && window.Module.FS;
-    if (!runtimeReady || !fs) return { message: TEXTS.logNotReady };
+    if (!program.ready || !fs) return { message: TEXTS.logNotReady, notReady: true };
     try {
       const path = LOG_DIR + '/' + name;
       if (!fs.analyzePath(path).exists) return { message: missingText };
@@ -455,104 +438,13 @@
   onPress(ui.trialDownloadButton,
     () => downloadFile(TRIAL_LOG_NAME, TEXTS.noTrialLog, TEXTS.trialLogDownloaded));
 
-  // --- The caregiver's report ---------------------------------------------------------------
-
-  let reportOpener = null;
-
-  function reportOpen() {
-    return !ui.reportBackdrop.hidden;
-  }
-
-  // Shows the report the program wrote after the last session, as it is, in a frame that
-  // runs no script; without one it says so.
-  function openReport() {
-    if (reportOpen()) return;
-    reportOpener = document.activeElement;
-    const file = readLogFile(REPORT_NAME, TEXTS.noReport);
-    const html = file.data ? new TextDecoder().decode(file.data) : '';
-    ui.reportMessage.textContent = file.data ? '' : (file.message === TEXTS.logNotReady ? TEXTS.reportNotReady : file.message);
-    ui.reportFrame.hidden = !file.data;
-    ui.reportFrame.srcdoc = html;
-    ui.reportPrint.hidden = !file.data;
-    ui.reportDialog.classList.toggle('without-report', !file.data);
-    ui.reportBackdrop.hidden = false;
-    (file.data ? ui.reportPrint : ui.reportClose).focus({ preventScroll: true });
-  }
-
-  function closeReport() {
-    if (!reportOpen()) return;
-    ui.reportBackdrop.hidden = true;
-    ui.reportFrame.srcdoc = '';
-    const back = reportOpener && document.contains(reportOpener) && !ui.menu.hidden ? reportOpener : ui.reportButton;
-    reportOpener = null;
-    if (!ui.menu.hidden) back.focus({ preventScroll: true });
-  }
-
-  function printReport() {
-    try {
-      ui.reportFrame.contentWindow.print();
-    } catch (error) {
-      console.error('report: cannot print: ' + error);
-    }
-    // The keys stay with the dialog, whatever the print dialog did with the focus.
-    ui.reportPrint.focus({ preventScroll: true });
-  }
-
-  onPress(ui.reportButton, openReport);
-  ui.reportClose.addEventListener('click', closeReport);
-  ui.reportPrint.addEventListener('click', printReport);
-  ui.reportBackdrop.addEventListener('click', (event) => {
-    if (event.target === ui.reportBackdrop) closeReport();
-  });
-
-  // Esc closes the report and Tab keeps to its buttons, also when a press in the report's
-  // own page has taken the keyboard there.
-  function reportKey(event) {
-    if (event.key === 'Escape') {
-      event.preventDefault();
-      closeReport();
-    } else if (event.key === 'Tab') {
-      event.preventDefault();
-      const buttons = [ui.reportPrint, ui.reportClose].filter((button) => !button.hidden);
-      const at = buttons.indexOf(document.activeElement);
-      const next = event.shiftKey ? (at <= 0 ? buttons.length - 1 : at - 1) : (at + 1) % buttons.length;
-      buttons[next].focus({ preventScroll: true });
-    }
-  }
-  ui.reportFrame.addEventListener('load', () => {
-    try {
-      ui.reportFrame.contentDocument.addEventListener('keydown', reportKey);
-    } catch (error) {
-      console.error('report: cannot listen for keys in the report: ' + error);
-    }
-  });
-
-  // While the report is open no key reaches the game. On the start screen, R opens it (by the
-  // key's place, so a Korean keyboard in Hangul mode opens it too).
-  for (const type of ['keydown', 'keypress', 'keyup']) {
-    document.addEventListener(type, (event) => {
-      if (reportOpen()) {
-        event.stopPropagation();
-        if (type === 'keydown') reportKey(event);
-        return;
-      }
-      const onStartScreen = !ui.menu.hidden && ui.modalBackdrop.hidden && ui.loading.hidden;
-      const plainR = event.code === 'KeyR' && !event.ctrlKey && !event.altKey && !event.metaKey;
-      if (onStartScreen && plainR) {
-        event.stopPropagation();
-        event.preventDefault();
-        if (type === 'keydown' && !event.repeat) openReport();
-      }
-    });
-  }
-
   // The program's log folder in the browser's storage, merged with other tabs' rows.
   const logStore = window.createNubelloLogStore({
     dir: LOG_DIR,
     program: {
       // The running session's record, or null; throws when the program cannot say.
       record() {
-        if (!runtimeReady || failed) throw new Error('the program is not running');
+        if (!programRunning()) throw new Error('the program is not running');
         const text = window.Module.UTF8ToString(window.Module._nubello_session_record());
         return text === '' ? null : JSON.parse(text);
       },
@@ -565,133 +457,34 @@
 
   // Closing or reloading the page ends a running session as "stopped" and starts its save.
   window.addEventListener('pagehide', () => {
-    if (!runtimeReady || failed) return;
+    if (!programRunning()) return;
     logStore.pageClosing(() => window.Module._nubello_page_closing());
   });
   // Hiding the page (another tab, the home screen) leaves the session running, but keeps its
   // record and saves, since a hidden page may be ended without closing; shown again, the page
   // takes in what other tabs saved meanwhile.
   document.addEventListener('visibilitychange', () => {
-    if (runtimeReady && !failed) logStore.save();
+    if (programRunning()) logStore.save();
   });
 
-  // --- Loading ---------------------------------------------------------------------------
+  // --- What the page's other scripts use -----------------------------------------------------
 
-  function showProgress(fraction) {
-    if (isNumber(fraction)) {
-      ui.loadingProgress.value = Math.round(Math.min(1, Math.max(0, fraction)) * 100);
-    } else {
-      ui.loadingProgress.removeAttribute('value');
-    }
-  }
-
-  let failed = false;
-  function showFailure(text) {
-    if (failed) return;
-    failed = true;
-    ui.loading.hidden = false;
-    ui.loading.classList.add('failed');
-    ui.loadingText.textContent = text;
-    ui.reloadButton.hidden = false;
-    ui.menu.hidden = true;
-    ui.modalBackdrop.hidden = true;
-    ui.reloadButton.focus({ preventScroll: true });
-  }
-
-  // The WebAssembly's size once decoded, against which progress is shown: the page names it;
-  // failing that, the Content-Length of a response sent without compression. A compressed
-  // response's Content-Length counts compressed bytes, so it gives no size here.
-  function expectedProgramBytes(response) {
-    if (PROGRAM_WASM_BYTES > 0) return PROGRAM_WASM_BYTES;
-    const encoding = (response.headers.get('Content-Encoding') || 'identity').trim().toLowerCase();
-    const length = Number(response.headers.get('Content-Length'));
-    return encoding === 'identity' && length > 0 ? length : 0;
-  }
-
-  // The response's body as a WebAssembly response (whatever type the server named), counted
-  // as it arrives to show progress; the text turns to "preparing" when the last byte is in.
-  function programResponse(response) {
-    const total = expectedProgramBytes(response);
-    let body = response.body;
-    if (body && typeof TransformStream === 'function' && typeof body.pipeThrough === 'function') {
-      let received = 0;
-      body = body.pipeThrough(new TransformStream({
-        transform(chunk, controller) {
-          received += chunk.byteLength;
-          showProgress(total > 0 ? received / total : undefined);
-          controller.enqueue(chunk);
-        },
-        flush() {
-          showProgress(1);
-          ui.loadingText.textContent = TEXTS.preparing;
-        },
-      }));
-    }
-    return new Response(body, { status: 200, headers: { 'Content-Type': 'application/wasm' } });
-  }
-
-  // The WebAssembly's download starts as soon as this script runs, while the runtime's own
-  // script is still on its way; its failure is reported where it is used.
-  const programDownload = fetch(PROGRAM_WASM, { credentials: 'same-origin' });
-  programDownload.catch(() => {});
-
-  // Compiles the WebAssembly while it downloads, where the browser can; otherwise once it is
-  // all in.
-  async function instantiateProgram(url, imports) {
-    const response = await programDownload;
-    if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-    const program = programResponse(response);
-    if (typeof WebAssembly.instantiateStreaming === 'function') {
-      return WebAssembly.instantiateStreaming(program, imports);
-    }
-    const bytes = await program.arrayBuffer();
-    ui.loadingText.textContent = TEXTS.preparing;
-    return WebAssembly.instantiate(bytes, imports);
-  }
-
-  window.Module = {
+  window.nubelloPage = Object.freeze({
     canvas,
-    print: (text) => console.log(text),
-    printErr(text) {
-      console.error(text);
-      if (asText(text).startsWith(PROGRAM_FAILURE_PREFIX)) {
-        showFailure(stateSeen ? TEXTS.stopped : TEXTS.loadFailed);
-      }
+    isNumber,
+    asText,
+    // Makes `button` act on a press, guarded as the page's own buttons are.
+    onPress,
+    // Has the program handed over a state yet?
+    stateShown: () => stateSeen,
+    // The program's state as the loader reports it (its two flags are the loader's to set).
+    program,
+    // The log folder's store, mounted by the loader before the program starts.
+    logStore,
+    readLogFile,
+    // Registers a dialog of another script: `isOpen` says whether it is open now.
+    addDialog(isOpen) {
+      otherDialogs.push(isOpen);
     },
-    setStatus(text) {
-      // The runtime reports data downloads as "... (done/total)".
-      const match = /\((\d+(?:\.\d+)?)\/(\d+(?:\.\d+)?)\)/.exec(asText(text));
-      if (match && Number(match[2]) > 0) showProgress(Number(match[1]) / Number(match[2]));
-    },
-    monitorRunDependencies(left) {
-      if (!failed && !stateSeen && left > 0 && ui.loadingProgress.value >= 100) {
-        ui.loadingText.textContent = TEXTS.preparing;
-      }
-    },
-    preRun: [(module) => logStore.mount(module)],
-    onRuntimeInitialized() {
-      runtimeReady = true;
-    },
-    instantiateWasm(imports, receiveInstance) {
-      instantiateProgram(PROGRAM_WASM, imports)
-        .then((result) => receiveInstance(result.instance, result.module))
-        .catch((error) => {
-          console.error('nubello: ' + error);
-          showFailure(TEXTS.loadFailed);
-        });
-      return {};
-    },
-    onAbort(what) {
-      console.error('nubello: aborted: ' + what);
-      showFailure(stateSeen ? TEXTS.stopped : TEXTS.loadFailed);
-    },
-  };
-
-  ui.loadingText.textContent = TEXTS.loading;
-  showProgress(0);
-  const script = document.createElement('script');
-  script.src = PROGRAM_SCRIPT;
-  script.async = true;
-  script.addEventListener('error', () => showFailure(TEXTS.loadFailed));
-  document.body.append(script);
+  });
 })();

@@ -1,6 +1,6 @@
 // Assembles the browser build's site: the page's files, the program, its face and the
-// documents; the app icons drawn from icon.svg; versioned addresses for the large files the
-// page loads; a Workbox service worker that precaches every file with its revision; and a
+// documents; the app icons drawn from icon.svg; versioned addresses for the files the page
+// loads by name; a Workbox service worker that precaches every file with its revision; and a
 // gzip and a brotli copy beside every file a first visit fetches.
 //   node web/site/make_site.mjs OUT_DIR PAGE_DIR FILE...   (FILEs are copied as they are)
 import crypto from 'node:crypto';
@@ -11,12 +11,18 @@ import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 import { generateSW } from 'workbox-build';
 
-// The large files the page names; their addresses carry a content hash ("?v=..."), so a
-// browser may keep them as long as it likes and the service worker's first precache takes
-// them from the HTTP cache instead of downloading them a second time.
-export const VERSIONED_FILES = ['nubello_web.js', 'nubello_web.wasm', 'NubelloKorean.woff2'];
-// Files that name the versioned ones, and so are rewritten with their versioned addresses.
-const NAMING_FILES = ['index.html', 'page.css'];
+// The files the page loads by the addresses it names: the program, its face, the page's
+// style, scripts and tab icon. Their addresses carry a content hash ("?v=..."), so a browser
+// may keep them as long as it likes, and the service worker's first precache asks for the
+// very addresses the page has just fetched, which the HTTP cache answers instead of the
+// server. A file that names others comes after them, so that its hash covers their
+// addresses. (The app icons keep their plain addresses: the manifest names them.)
+export const VERSIONED_FILES = ['nubello_web.js', 'nubello_web.wasm', 'NubelloKorean.woff2', 'icon.svg',
+  'page.css', 'log_store.js', 'page.js', 'report_dialog.js', 'program_loader.js', 'read_aloud.js',
+  'offline_app.js'];
+// Files that name the versioned ones, and so are rewritten with their versioned addresses;
+// index.html itself keeps its address (the site's own).
+const NAMING_FILES = ['page.css', 'index.html'];
 // The program's WebAssembly; its size goes into the page, which shows loading progress
 // against it whatever encoding the server sends.
 const PROGRAM_WASM = 'nubello_web.wasm';
@@ -44,12 +50,14 @@ export function siteVersions(dir) {
 }
 
 // Rewrites every quoted mention of a versioned file in the naming files to its versioned
-// address, and gives the page the WebAssembly's size.
+// address, and gives the page the WebAssembly's size. A naming file that is versioned itself
+// (the style sheet) is rewritten before its own hash is taken, so the versions come out as
+// siteVersions finds them in the finished site.
 function versionAddresses(dir) {
-  const versions = siteVersions(dir);
-  for (const naming of NAMING_FILES) {
+  const versions = {};
+  const rewrite = (naming) => {
     const file = path.join(dir, naming);
-    if (!fs.existsSync(file)) continue;
+    if (!fs.existsSync(file)) return;
     let text = fs.readFileSync(file, 'utf8');
     for (const [name, hash] of Object.entries(versions)) {
       text = text.split(`"${name}"`).join(`"${name}?v=${hash}"`);
@@ -59,6 +67,13 @@ function versionAddresses(dir) {
       text = text.replace('data-program-wasm-bytes=""', `data-program-wasm-bytes="${fs.statSync(wasm).size}"`);
     }
     fs.writeFileSync(file, text);
+  };
+  for (const name of VERSIONED_FILES) {
+    if (NAMING_FILES.includes(name)) rewrite(name);
+    if (fs.existsSync(path.join(dir, name))) versions[name] = contentHash(path.join(dir, name));
+  }
+  for (const naming of NAMING_FILES) {
+    if (!VERSIONED_FILES.includes(naming)) rewrite(naming);
   }
   return versions;
 }
