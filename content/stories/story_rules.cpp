@@ -21,6 +21,15 @@ int line_of(const Story& story, int line) {
   return line != 0 ? line : story.line;
 }
 
+// A type a story's own wrong answer may have.
+bool is_known_wrong_type(std::string_view type) {
+  if (type == FACT_SLIP) return false;  // only a fact question's wrong answers have it
+  for (const WrongType& known : WRONG_TYPES) {
+    if (known.id == type) return true;
+  }
+  return false;
+}
+
 class RuleChecker {
  public:
   void check(const Story& story) {
@@ -108,14 +117,6 @@ class RuleChecker {
       _problem(story, story.id.line,
                "an id of kind " + quoted(kind->id) + " is " + prefix + " and two digits");
     }
-  }
-
-  static bool is_known_wrong_type(std::string_view type) {
-    if (type == FACT_SLIP) return false;  // only a fact question's wrong answers have it
-    for (const WrongType& known : WRONG_TYPES) {
-      if (known.id == type) return true;
-    }
-    return false;
   }
 
   void _check_wrong_answers(const Story& story) {
