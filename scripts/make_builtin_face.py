@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Builds the program's built-in Korean face: a subset of Noto Sans CJK KR holding every
-character that the game's sources show, compiled into a C++ array.
+character that the game's sources and text files (the story library's among them) show,
+compiled into a C++ array.
 
 usage: make_builtin_face.py FONT_COLLECTION OUT_CPP OUT_TTF SOURCE_DIR...
 """
@@ -9,7 +10,7 @@ import subprocess
 import sys
 import tempfile
 
-SOURCE_SUFFIXES = {".cpp", ".h", ".html", ".js", ".css", ".md"}
+SOURCE_SUFFIXES = {".cpp", ".h", ".html", ".js", ".css", ".md", ".txt"}
 # Printable ASCII, the Hangul compatibility jamo and a few marks, whether or not a source
 # happens to use them today, so a small change of text never shows a missing glyph.
 ALWAYS = [chr(c) for c in range(0x20, 0x7F)] + [chr(c) for c in range(0x3131, 0x318F)] + list("·…–—‘’“”×÷")
