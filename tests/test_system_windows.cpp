@@ -1,13 +1,8 @@
 // The tests' system helpers on Windows, where the tests run under wine: the Linux programs
 // the tests use (Python) run under Linux's /bin/sh, started through wine's Z: drive, and
 // are given Linux paths.
-#include <gtest/gtest.h>
-
-#include "tests/test_system.h"
-
-#include "platform/windows_api.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <io.h>
 #include <sys/stat.h>
 
@@ -23,6 +18,8 @@
 #include <vector>
 
 #include "platform/utf8_path.h"
+#include "platform/windows_api.h"
+#include "tests/test_system.h"
 
 namespace test_system {
 
@@ -325,6 +322,24 @@ std::optional<std::filesystem::path> full_device() {
 
 std::shared_ptr<void> limit_file_size(std::uintmax_t) {
   return nullptr;
+}
+
+bool make_fifo(const std::filesystem::path&) {
+  return false;
+}
+
+std::optional<std::filesystem::path> null_device() {
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> zero_device() {
+  return std::nullopt;
+}
+
+const int FILE_SIZE_LIMIT_SIGNAL = 0;
+
+std::optional<ChildRun> run_in_child(const std::function<std::string()>&, const ChildLimits&) {
+  return std::nullopt;
 }
 
 const bool HAS_PERMISSION_BITS = false;
