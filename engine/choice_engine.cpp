@@ -375,6 +375,8 @@ void ChoiceGame::_handle_choice(int option_index, InputKind input) {
     // Unsigned difference: right across the clock's wrap after 49 days too.
     if (shown_at) row.response_ms = static_cast<Uint32>(pressed_at - *shown_at);
     row.input = input;
+    row.session_id = trial_session_id_;
+    row.level_questions = info.total_questions;
     _record_trial(row);
   }
   total_trials += 1;
@@ -477,6 +479,7 @@ void ChoiceGame::report_log_status(const LogStatus& status) {
 void ChoiceGame::_ensure_session_started() {
   if (session_active) return;
   report_log_status(session_logger.start(language_manager->get_current_language()));
+  trial_session_id_ = new_session_id();
   session_active = true;
 }
 

@@ -24,10 +24,10 @@
 #include "platform/font.h"
 #include "platform/screen.h"
 #include "platform/sdl_handles.h"
-#include "shared/choice_content.h"
 #include "record/play_history.h"
-#include "shared/shared_session_logger.h"
 #include "record/trial_log.h"
+#include "shared/choice_content.h"
+#include "shared/shared_session_logger.h"
 #include "ui/progress_screen.h"
 #include "ui/ui.h"
 
@@ -248,6 +248,8 @@ class ChoiceGame {
   bool log_failure_reported_ = false;
   bool trial_failure_reported_ = false;
   bool report_failure_reported_ = false;
+  // The running session's id on its trial rows, made new when a session starts.
+  std::string trial_session_id_;
   // When the window first showed the current question's answers; empty until a frame with
   // them is drawn. `answers_drawn_` says the frame being drawn holds them.
   std::optional<Uint32> answers_shown_at_;
