@@ -38,12 +38,12 @@ struct OpenResult {
 // Opens `path` for appending: every write goes to the end. With `must_be_new` the call fails
 // with EEXIST when the file exists; without it a missing file is created. With `readable`
 // the file may be read as well (read_byte_at), which a file that may only be written
-// refuses with EACCES. Anything but a regular file is refused with NOT_A_REGULAR_FILE,
-// without waiting for a pipe's other end.
+// refuses with EACCES. Anything but a regular file is refused, without waiting for a pipe's
+// other end: a folder with EISDIR, anything else with NOT_A_REGULAR_FILE.
 OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new,
                            bool readable = false);
 // Opens `path` for reading from its start. Others may read the file and append to it
-// meanwhile. Anything but a regular file is refused with NOT_A_REGULAR_FILE, at once.
+// meanwhile. Anything but a regular file is refused at once, as open_for_append refuses it.
 OpenResult open_for_read(const std::filesystem::path& path);
 // Reads up to `size` bytes into `buffer`, going on from where the last read ended: how many
 // were read (0 at the end of the file), or absent with the errno value in `error`.

@@ -30,9 +30,15 @@ OpenResult open_regular(const std::filesystem::path& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
   if (fd < 0) return {NO_FILE, errno};
   struct stat info {};
-  const int error = ::fstat(fd, &info) != 0 ? errno
-                    : S_ISREG(info.st_mode) ? 0
-                                            : NOT_A_REGULAR_FILE;
+  // A folder is said as one, as the system says it when it is opened for writing.
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = NOT_A_REGULAR_FILE;
+  }
   if (error != 0) {
     ::close(fd);
     return {NO_FILE, error};

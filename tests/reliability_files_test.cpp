@@ -74,7 +74,7 @@ const std::vector<SpecialFile> SPECIAL_FILES = {
      [](const fs::path& place) { return link_to(test_system::zero_device(), place); }, NOT_REGULAR,
      NOT_REGULAR},
     {"directory", [](const fs::path& place) { return fs::create_directory(place); },
-     "Is a directory", NOT_REGULAR},
+     "Is a directory", "Is a directory"},
 };
 
 bool can_run_children() {
