@@ -78,6 +78,9 @@ std::string closing_summary(const ClosingReport& report) {
 }
 
 int run_desktop() {
+  // A limit on the size of files (ulimit -f) then fails the write that would pass it, and
+  // its rows are kept like any other unwritten row, instead of ending the game mid-session.
+  keep_running_past_file_size_limit();
   loaded_settings();
   print_banner();
   int status = 0;

@@ -25,8 +25,12 @@ std::optional<std::string> append_durably(const std::filesystem::path& file,
                                           std::string_view header_if_new, std::string_view text);
 
 // Replaces `file` (or creates it) with `text`: written to a temporary file beside it, synced,
-// then renamed over it, so a reader never sees half of it. On failure the old file stays and
-// the temporary file is removed. Gives nullopt on success, else "cannot write <file>: <reason>".
+// then renamed over it, so a reader never sees half of it. Every call writes a temporary file
+// of its own ("<file>.<process id>-<random>.part"), so writers at the same time (two copies
+// of the game) each put a whole text in place, the last one staying. On failure the old file
+// stays and the temporary file is removed; temporary files left by writers that ended half
+// way are removed once their process is gone and nobody touched them for ten minutes. Gives
+// nullopt on success, else "cannot write <file>: <reason>".
 std::optional<std::string> replace_file_durably(const std::filesystem::path& file,
                                                 std::string_view text);
 
@@ -36,6 +40,10 @@ std::optional<std::string> replace_file_durably(const std::filesystem::path& fil
 // there when each piece was read.
 std::optional<std::string> read_in_pieces(const std::filesystem::path& file,
                                           const std::function<void(std::string_view)>& take);
+
+// The first `max_bytes` bytes of `file` (all of it when shorter); absent when it cannot be
+// read (missing, not a regular file, refused).
+std::optional<std::string> read_start(const std::filesystem::path& file, std::size_t max_bytes);
 
 // Creates `dir` and every missing parent; an existing directory (or an empty path, the
 // working directory) is fine. Gives nullopt on success, else "cannot create <dir>: <reason>",

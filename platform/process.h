@@ -11,6 +11,11 @@
 // stretch its window into a blur; every failure is ignored. Elsewhere nothing happens.
 void declare_display_scaling_aware();
 
+// Where the system ends a process whose write goes past its limit on the size of files
+// (POSIX's SIGXFSZ under `ulimit -f`), has that write fail with EFBIG instead, so the rows
+// are kept as on a full disk. Elsewhere nothing happens.
+void keep_running_past_file_size_limit();
+
 // Writes UTF-8 `text` to standard output as it is and flushes it; where the process has no
 // standard output (a Windows program started from the desktop) nothing happens.
 void write_standard_output(std::string_view text);

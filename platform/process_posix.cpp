@@ -1,11 +1,16 @@
 // The process's words to the system on Linux, macOS and in the browser build: plain
-// standard output and standard error.
+// standard output and standard error, and SIGXFSZ ignored so a file-size limit fails a write.
+#include <csignal>
 #include <cstdio>
 #include <string>
 
 #include "platform/process.h"
 
 void declare_display_scaling_aware() {}
+
+void keep_running_past_file_size_limit() {
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void write_standard_output(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);

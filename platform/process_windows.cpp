@@ -1,12 +1,11 @@
 // The process's words to Windows: SetProcessDPIAware at start-up, standard output and error
 // written as UTF-16 to a console and as UTF-8 bytes to a pipe or file (a window program has
 // neither when started from the desktop), and a message box for what the player must hear.
-#include "platform/process.h"
-
-#include "platform/windows_api.h"
-
 #include <string>
 #include <vector>
+
+#include "platform/process.h"
+#include "platform/windows_api.h"
 
 namespace {
 
@@ -55,6 +54,9 @@ void declare_display_scaling_aware() {
   if (set_aware != nullptr) set_aware();
   FreeLibrary(user32);
 }
+
+// Windows has no limit on the size of files that ends a process.
+void keep_running_past_file_size_limit() {}
 
 void write_standard_output(std::string_view text) {
   write_to(STD_OUTPUT_HANDLE, text);

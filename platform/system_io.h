@@ -1,12 +1,14 @@
 // The system's own calls under the durable append and the local clock: opening a file for
 // appending (made new or kept) or for reading, reading it, writing, syncing, taking a failed
-// write back, and turning a moment into local calendar time. One implementation per system
-// (*_posix, *_windows); each call reports failure as an errno value, so every system words its
-// reasons alike.
+// write back, replacing a file's name, telling whether a process is gone, and turning a moment
+// into local calendar time. One implementation per system (*_posix, *_windows); each call
+// reports failure as an errno value (or NOT_A_REGULAR_FILE), so every system words its reasons
+// alike.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,16 @@ namespace system_io {
 using FileHandle = std::intptr_t;
 inline constexpr FileHandle NO_FILE = -1;
 
+// The error of an open that found a device, a pipe or a folder where a file belongs: a log
+// is only ever kept in a regular file (a pipe would block, /dev/null would swallow its rows,
+// /dev/zero would never end). No errno value, so it never stands for anything else.
+inline constexpr int NOT_A_REGULAR_FILE = -2;
+
+// The words for `error`, an errno value or NOT_A_REGULAR_FILE.
+inline const char* error_text(int error) {
+  return error == NOT_A_REGULAR_FILE ? "not a regular file" : std::strerror(error);
+}
+
 struct OpenResult {
   FileHandle file = NO_FILE;
   int error = 0;  // 0 when `file` is open, else an errno value (EEXIST: the file was there)
@@ -26,11 +38,12 @@ struct OpenResult {
 // Opens `path` for appending: every write goes to the end. With `must_be_new` the call fails
 // with EEXIST when the file exists; without it a missing file is created. With `readable`
 // the file may be read as well (read_byte_at), which a file that may only be written
-// refuses with EACCES.
+// refuses with EACCES. Anything but a regular file is refused, without waiting for a pipe's
+// other end: a folder with EISDIR, anything else with NOT_A_REGULAR_FILE.
 OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new,
                            bool readable = false);
 // Opens `path` for reading from its start. Others may read the file and append to it
-// meanwhile.
+// meanwhile. Anything but a regular file is refused at once, as open_for_append refuses it.
 OpenResult open_for_read(const std::filesystem::path& path);
 // Reads up to `size` bytes into `buffer`, going on from where the last read ended: how many
 // were read (0 at the end of the file), or absent with the errno value in `error`.
@@ -53,8 +66,16 @@ void cut_to(FileHandle file, long long size);
 // Closes the file; 0 or an errno value.
 int close_file(FileHandle file);
 // Gives the file at `from` the name `to`, replacing any file of that name in one step (a
-// reader sees the old file or the new, never neither); 0 or an errno value.
+// reader sees the old file or the new, never neither); 0 or an errno value. Where another
+// program may hold the file at `to` open for a moment (a virus scanner, a viewer on Windows),
+// the call tries again for a short while before it gives up.
 int replace_name(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// This process's id, as process_is_gone takes it.
+unsigned long current_process_id();
+// True only when the system says no process with id `id` runs now; false when it runs or
+// when that cannot be told (a process of another user, a system without processes).
+bool process_is_gone(unsigned long id);
 
 // `moment` in the system's local time zone; absent when the system cannot convert it.
 std::optional<std::tm> local_calendar_time(std::time_t moment);

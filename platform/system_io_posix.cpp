@@ -1,6 +1,7 @@
 // The POSIX file and time calls under the durable append and the local clock (Linux, macOS,
 // and the browser build's own file system).
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,31 @@ int sync_fd(int fd) {
   return ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
 }
 
+// Opens with O_NONBLOCK, so a pipe without its other end cannot hold the call, then keeps
+// the file only when it is a regular one; for that the flag changes nothing, and it is taken
+// off again all the same.
+OpenResult open_regular(const std::filesystem::path& path, int flags) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
+  if (fd < 0) return {NO_FILE, errno};
+  struct stat info {};
+  // A folder is said as one, as the system says it when it is opened for writing.
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (S_ISDIR(info.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = NOT_A_REGULAR_FILE;
+  }
+  if (error != 0) {
+    ::close(fd);
+    return {NO_FILE, error};
+  }
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return {fd, 0};
+}
+
 }  // namespace
 
 OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, bool readable) {
@@ -29,15 +55,11 @@ OpenResult open_for_append(const std::filesystem::path& path, bool must_be_new, 
   // two opens it is made again.
   const int flags =
       (readable ? O_RDWR : O_WRONLY) | O_APPEND | O_CREAT | O_CLOEXEC | (must_be_new ? O_EXCL : 0);
-  const int fd = ::open(path.c_str(), flags, 0644);
-  if (fd < 0) return {NO_FILE, errno};
-  return {fd, 0};
+  return open_regular(path, flags);
 }
 
 OpenResult open_for_read(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {NO_FILE, errno};
-  return {fd, 0};
+  return open_regular(path, O_RDONLY | O_CLOEXEC);
 }
 
 std::optional<std::size_t> read_some(FileHandle file, char* buffer, std::size_t size, int& error) {
@@ -102,6 +124,17 @@ int close_file(FileHandle file) {
 
 int replace_name(const std::filesystem::path& from, const std::filesystem::path& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+unsigned long current_process_id() {
+  return static_cast<unsigned long>(::getpid());
+}
+
+bool process_is_gone(unsigned long id) {
+  // Signal 0 only asks whether the process exists; EPERM means it does, as another user's.
+  const auto pid = static_cast<pid_t>(id);
+  if (pid <= 0 || static_cast<unsigned long>(pid) != id) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 std::optional<std::tm> local_calendar_time(std::time_t moment) {

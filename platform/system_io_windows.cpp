@@ -58,9 +58,14 @@ int last_error() {
   return errno_from(GetLastError());
 }
 
-// What opening `path` came to, given CreateFileW's handle.
+// What opening `path` came to, given CreateFileW's handle. Only a file on a disk is kept: a
+// device (NUL, CON) or a pipe in a log's place would swallow its rows or block.
 OpenResult opened(HANDLE file, const std::filesystem::path& path) {
-  if (file != INVALID_HANDLE_VALUE) return {reinterpret_cast<FileHandle>(file), 0};
+  if (file != INVALID_HANDLE_VALUE) {
+    if (GetFileType(file) == FILE_TYPE_DISK) return {reinterpret_cast<FileHandle>(file), 0};
+    CloseHandle(file);
+    return {NO_FILE, NOT_A_REGULAR_FILE};
+  }
   const int error = last_error();
   // Windows refuses a directory as "access denied"; say what stands in the way.
   std::error_code ignored;
@@ -157,10 +162,38 @@ int close_file(FileHandle file) {
 }
 
 int replace_name(const std::filesystem::path& from, const std::filesystem::path& to) {
-  // Written through, so the new name is on the disk when the call returns.
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : last_error();
+  // A file another program has open without delete sharing (a virus scanner looking at the
+  // new file, a browser showing the report) cannot be replaced until it lets go, which is
+  // usually within a moment: the rename is tried again for about a second before it fails.
+  constexpr int ATTEMPTS = 20;
+  constexpr DWORD PAUSE_MS = 50;
+  for (int attempt = 1;; ++attempt) {
+    // Written through, so the new name is on the disk when the call returns.
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return 0;
+    }
+    const DWORD code = GetLastError();
+    const bool held = code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION ||
+                      code == ERROR_LOCK_VIOLATION;
+    if (!held || attempt == ATTEMPTS) return errno_from(code);
+    Sleep(PAUSE_MS);
+  }
+}
+
+unsigned long current_process_id() {
+  return GetCurrentProcessId();
+}
+
+bool process_is_gone(unsigned long id) {
+  const HANDLE process =
+      OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  // No such process: Windows calls the id an invalid parameter. Any other refusal (another
+  // user's process) leaves it possibly running.
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD exit_code = 0;
+  const bool ended = GetExitCodeProcess(process, &exit_code) && exit_code != STILL_ACTIVE;
+  CloseHandle(process);
+  return ended;
 }
 
 std::optional<std::tm> local_calendar_time(std::time_t moment) {

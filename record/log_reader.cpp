@@ -94,9 +94,27 @@ std::optional<SessionEntry> session_entry(std::span<const std::string> fields) {
 
 // The trial row of `fields`, or absent. `last_good_time` is the last start time found good,
 // which a row naming it again need not have checked anew.
+bool is_trial_header(std::span<const std::string> fields) {
+  if (fields.size() != TRIAL_LOG_COLUMNS.size() &&
+      fields.size() != EARLIER_TRIAL_LOG_COLUMN_COUNT) {
+    return false;
+  }
+  return std::equal(fields.begin(), fields.end(), TRIAL_LOG_COLUMNS.begin());
+}
+
+// A session id as new_session_id makes it.
+bool is_session_id(std::string_view text) {
+  return text.size() == SESSION_ID_LENGTH && std::all_of(text.begin(), text.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
 std::optional<TrialEntry> trial_entry(std::span<const std::string> fields,
                                       std::string& last_good_time) {
-  if (fields.size() != TRIAL_LOG_COLUMNS.size()) return std::nullopt;
+  if (fields.size() != TRIAL_LOG_COLUMNS.size() &&
+      fields.size() != EARLIER_TRIAL_LOG_COLUMN_COUNT) {
+    return std::nullopt;
+  }
   TrialEntry entry;
   entry.session_started_at = fields[0];
   entry.kind = fields[3];
@@ -128,6 +146,16 @@ std::optional<TrialEntry> trial_entry(std::span<const std::string> fields,
     const auto response = parse_integer<long long>(fields[8]);
     if (!response || *response < 0) return std::nullopt;
     entry.response_ms = *response;
+  }
+  if (fields.size() > EARLIER_TRIAL_LOG_COLUMN_COUNT) {
+    // Empty in rows an earlier version set aside and this one moved back.
+    entry.session_id = fields[10];
+    if (!entry.session_id.empty() && !is_session_id(entry.session_id)) return std::nullopt;
+    if (!fields[11].empty()) {
+      const auto questions = parse_integer<int>(fields[11]);
+      if (!questions || *questions < entry.question) return std::nullopt;
+      entry.level_questions = *questions;
+    }
   }
   return entry;
 }
@@ -345,7 +373,7 @@ LogReadResult read_trial_log(const std::filesystem::path& file,
   // The rows of a session share its start time: it is checked once for all of them.
   std::string last_good_time;
   CsvRecordSplitter splitter([&](std::span<const std::string> fields, bool well_formed) {
-    if (well_formed && is_header(fields, TRIAL_LOG_COLUMNS)) return;
+    if (well_formed && is_trial_header(fields)) return;
     std::optional<TrialEntry> entry;
     if (well_formed) entry = trial_entry(fields, last_good_time);
     if (entry && take(*entry)) {

@@ -39,6 +39,10 @@ struct TrialEntry {
   bool correct = false;
   std::optional<long long> response_ms;  // absent when the row leaves it empty
   std::string_view input;
+  // The session's id; empty in rows written before rows carried one.
+  std::string_view session_id;
+  // How many questions the row's level has; absent when the row does not say.
+  std::optional<int> level_questions;
 };
 
 // What reading one file came to.
@@ -55,7 +59,9 @@ std::vector<SessionEntry> read_session_log(const std::filesystem::path& file,
                                            LogReadResult* result = nullptr);
 
 // Calls `take` with every trustworthy trial row of `file`, in file order; `take` gives false
-// to have the row counted as skipped after all (a kind it does not know, say).
+// to have the row counted as skipped after all (a kind it does not know, say). Rows of every
+// width the log has had are taken: the ten fields of early files, and the ten with the
+// session id and the level's question count after them.
 LogReadResult read_trial_log(const std::filesystem::path& file,
                              const std::function<bool(const TrialEntry&)>& take);
 

@@ -20,6 +20,8 @@ struct TrialGroup {
   };
   std::vector<Kind> kinds;
   std::set<int> levels;
+  std::string session_id;  // empty for rows written before rows carried one
+  int answered = 0;
 };
 
 // Reality options asked for once per kind and item.
@@ -77,9 +79,11 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
   history.skipped_session_rows = session_read.skipped;
 
   RealityOptions reality(content);
-  // The trial rows by session start time, one group per session. Two sessions begun within
-  // one second share their start time; as every session begins with question 1 of level 1,
-  // that question opens a new group.
+  // The trial rows by session start time, one group per session. Rows with a session id
+  // group by it, wherever another session's rows fall between them (two copies of the game
+  // at once). Earlier rows have none: two sessions begun within one second share their
+  // start time, and as every session begins with question 1 of level 1, that question opens
+  // a new group.
   std::map<std::string, std::vector<TrialGroup>, std::less<>> groups;
   TrialGroup* current = nullptr;
   std::string current_key;
@@ -88,15 +92,28 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     while (kind_index < kind_count && content.kinds[kind_index].key != entry.kind) ++kind_index;
     if (kind_index == kind_count) return false;
     const bool first_question = entry.level == 1 && entry.question == 1;
-    // The rows of one session stand together, so the last group found is nearly always it.
-    if (current == nullptr || current_key != entry.session_started_at || first_question) {
+    const bool has_id = !entry.session_id.empty();
+    // The rows of one session mostly stand together, so the last group found is nearly
+    // always it.
+    const bool same_group = current != nullptr && current_key == entry.session_started_at &&
+                            current->session_id == entry.session_id && (has_id || !first_question);
+    if (!same_group) {
       current_key.assign(entry.session_started_at);
       std::vector<TrialGroup>& same_start = groups[current_key];
-      if (same_start.empty() || (first_question && !same_start.back().levels.empty())) {
-        same_start.emplace_back();
-        same_start.back().kinds.resize(kind_count);
+      current = nullptr;
+      if (has_id) {
+        for (TrialGroup& group : same_start) {
+          if (group.session_id == entry.session_id) current = &group;
+        }
+      } else if (!same_start.empty() && same_start.back().session_id.empty() &&
+                 !(first_question && !same_start.back().levels.empty())) {
+        current = &same_start.back();
       }
-      current = &same_start.back();
+      if (current == nullptr) {
+        current = &same_start.emplace_back();
+        current->kinds.resize(kind_count);
+        current->session_id.assign(entry.session_id);
+      }
     }
     TrialGroup::Kind& tally = current->kinds[kind_index];
     tally.answered += 1;
@@ -108,6 +125,7 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     }
     if (entry.response_ms) tally.response_ms.push_back(*entry.response_ms);
     current->levels.insert(entry.level);
+    current->answered += 1;
     return true;
   });
   history.skipped_trial_rows = trial_read.skipped;
@@ -138,23 +156,45 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     record.kinds.resize(kind_count);
     sessions[entry.started_at].push_back(std::move(record));
   }
-  // Each group of trial rows joins the next session row of its start time that counted any
-  // answer (a session left before its first answer has no trial rows); groups left over are
-  // sessions whose row is missing.
+  // Each group of trial rows joins a session row of its start time that counted any answer (a
+  // session left before its first answer has no trial rows): first one that counted as many
+  // answers as the group holds (sessions run side by side need not end in the order they
+  // began), then, in order, the next one left; groups left over are sessions whose row is
+  // missing.
   for (auto& [key, same_start] : groups) {
     std::vector<PlayedSession>& records = sessions[key];
-    std::size_t next_row = 0;
-    for (TrialGroup& group : same_start) {
-      while (next_row < records.size() && records[next_row].answered == 0) ++next_row;
-      PlayedSession* record = nullptr;
-      if (next_row < records.size()) {
-        record = &records[next_row++];
-      } else {
-        records.emplace_back();
-        record = &records.back();
-        record->started_at = key;
-        record->kinds.resize(kind_count);
+    constexpr std::size_t NO_ROW = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> joined(same_start.size(), NO_ROW);
+    std::vector<bool> taken(records.size(), false);
+    for (std::size_t g = 0; g < same_start.size(); ++g) {
+      for (std::size_t r = 0; r < records.size() && joined[g] == NO_ROW; ++r) {
+        if (!taken[r] && records[r].answered > 0 && records[r].answered == same_start[g].answered) {
+          taken[r] = true;
+          joined[g] = r;
+        }
       }
+    }
+    std::size_t next_row = 0;
+    for (std::size_t g = 0; g < same_start.size(); ++g) {
+      if (joined[g] != NO_ROW) continue;
+      while (next_row < records.size() && (taken[next_row] || records[next_row].answered == 0)) {
+        ++next_row;
+      }
+      if (next_row < records.size()) {
+        taken[next_row] = true;
+        joined[g] = next_row++;
+      }
+    }
+    for (std::size_t g = 0; g < same_start.size(); ++g) {
+      TrialGroup& group = same_start[g];
+      // Sessions without a row go after those with one.
+      if (joined[g] == NO_ROW) {
+        joined[g] = records.size();
+        PlayedSession& added = records.emplace_back();
+        added.started_at = key;
+        added.kinds.resize(kind_count);
+      }
+      PlayedSession* record = &records[joined[g]];
       int answered = 0;
       int right = 0;
       for (std::size_t i = 0; i < kind_count; ++i) {

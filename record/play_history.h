@@ -51,8 +51,9 @@ struct PlayHistory {
 };
 
 // The sessions of the two logs. Trial rows join the session row whose started_at they name
-// (sessions begun within the same second are told apart by their first question and joined
-// in order); trial rows without such a row (a session still running, or one whose row was
+// (sessions begun within the same second are told apart by their session id, or in rows
+// without one by their first question, and join the row that counted as many answers, else
+// the rows in order); trial rows without such a row (a session still running, or one whose row was
 // lost) make a session of their own, and session rows without trial rows (from before the
 // trial log existed) keep their own counts. Rows of kinds `content` does not name are
 // skipped and counted.

@@ -27,6 +27,7 @@ void RecordKeeper::FailureNotice::report(const LogStatus& status, bool still_wai
 }
 
 void RecordKeeper::session_started(std::string_view language) {
+  session_id_ = new_session_id();
   session_notice_.report(session_logger_.start(std::string(language)),
                          session_logger_.has_pending());
 }
@@ -49,6 +50,8 @@ void RecordKeeper::answered(const AnswerEvent& event) {
     row.correct = event.right;
     if (event.response_ms) row.response_ms = *event.response_ms;
     row.input = event.input;
+    row.session_id = session_id_;
+    row.level_questions = event.position.total_questions;
     trial_notice_.report(trial_logger.record(session_logger_.log_dir, row),
                          trial_logger.has_pending());
   }

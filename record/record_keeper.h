@@ -80,4 +80,6 @@ class RecordKeeper {
   FailureNotice trial_notice_{"trial log"};
   FailureNotice report_notice_{"report"};
   bool report_due_ = false;
+  // The running session's id on its trial rows, made new when a session starts.
+  std::string session_id_;
 };

@@ -1,10 +1,12 @@
 // The trial log the four-choice games share: one CSV row per answer, appended to
 // "<game_key>_trials.csv" beside the session log, saying which question was asked (its
 // level, place, kind and item), what was chosen, whether it was right, how long the player
-// took and how they pressed. Its rows join the session log's on the session's start time.
+// took and how they pressed, and the session's own id. Its rows join the session log's on the
+// session's start time; the id tells apart sessions begun within the same second.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,9 +16,23 @@
 #include "shared/csv_log_file.h"
 
 // The columns of the trial log, in order; the header row names them.
-inline constexpr std::array<std::string_view, 10> TRIAL_LOG_COLUMNS = {
-    "session_started_at", "level", "question", "kind", "item", "chosen", "answer", "correct",
-    "response_ms",        "input"};
+inline constexpr std::array<std::string_view, 12> TRIAL_LOG_COLUMNS = {"session_started_at",
+                                                                       "level",
+                                                                       "question",
+                                                                       "kind",
+                                                                       "item",
+                                                                       "chosen",
+                                                                       "answer",
+                                                                       "correct",
+                                                                       "response_ms",
+                                                                       "input",
+                                                                       "session_id",
+                                                                       "level_questions"};
+// Trial logs begun before rows carried their session's id have the first ten columns alone;
+// such a file keeps getting rows of ten fields, so that no file mixes the two.
+inline constexpr std::size_t EARLIER_TRIAL_LOG_COLUMN_COUNT = 10;
+// The length of a session id: 64 random bits in lower-case hexadecimal.
+inline constexpr std::size_t SESSION_ID_LENGTH = 16;
 
 // How an answer was given; the names are what the log's `input` column holds.
 enum class InputKind { keyboard, mouse, touch };
@@ -37,10 +53,18 @@ struct TrialRow {
   // (an empty field) when no frame had shown them yet.
   std::optional<long long> response_ms;
   InputKind input = InputKind::keyboard;
+  // The session's id (new_session_id), the same on every row of one session.
+  std::string session_id;
+  // How many questions the level has; 0 (an empty field) when unknown.
+  int level_questions = 0;
 };
 
-// The ten fields of `row` in column order, as text.
+// The fields of `row` in column order, as text.
 std::vector<std::string> trial_row_fields(const TrialRow& row);
+
+// A new session id: SESSION_ID_LENGTH lower-case hexadecimal digits of 64 random bits, so
+// that two copies of the game started within the same second still tell their rows apart.
+std::string new_session_id();
 
 // Appends trial rows to the trial log of a game, which lies in the folder the caller names
 // (the session log's folder), through a CsvLogFile: the same file conventions and durability

@@ -2,6 +2,7 @@
 // fallback file that holds them between runs when the log cannot take them.
 #include "shared/csv_log_file.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/durable_append.h"
@@ -29,6 +30,40 @@ std::string csv_row(const std::vector<std::string>& fields) {
   return row;
 }
 
+std::string reshape_csv_rows(std::string_view rows, std::size_t columns) {
+  std::string shaped;
+  shaped.reserve(rows.size());
+  std::size_t field = 1;  // the field of the record being read, 1-based
+  bool quoted = false;
+  bool at_line_end = true;  // between records, where a CR LF or LF was read
+  const auto pad = [&] {
+    for (; field < columns; ++field) shaped += ',';
+  };
+  for (const char c : rows) {
+    if (quoted) {
+      if (field <= columns) shaped += c;
+      // A doubled quote closes and opens again, which keeps it inside.
+      if (c == '"') quoted = false;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (!at_line_end) pad();
+      at_line_end = true;
+      shaped += c;
+      continue;
+    }
+    if (at_line_end) {
+      at_line_end = false;
+      field = 1;
+    }
+    if (c == ',') field += 1;
+    if (c == '"') quoted = true;
+    if (field <= columns) shaped += c;
+  }
+  if (!at_line_end) pad();
+  return shaped;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,7 +75,34 @@ LogStatus failed(std::string message) {
 }  // namespace
 
 CsvLogFile::CsvLogFile(fs::path path, const std::vector<std::string>& columns)
-    : path_(std::move(path)), header_(csv_row(columns)) {}
+    : path_(std::move(path)), columns_(columns), header_(csv_row(columns)) {}
+
+void CsvLogFile::accept_earlier_columns(std::size_t count) {
+  if (count == 0 || count >= columns_.size()) return;
+  const std::vector<std::string> earlier(columns_.begin(),
+                                         columns_.begin() + static_cast<std::ptrdiff_t>(count));
+  earlier_headers_.emplace_back(csv_row(earlier), count);
+}
+
+const std::pair<std::string, std::size_t>* CsvLogFile::_earlier_header(
+    std::string_view text) const {
+  for (const auto& earlier : earlier_headers_) {
+    if (text.substr(0, earlier.first.size()) == earlier.first) return &earlier;
+  }
+  return nullptr;
+}
+
+std::string CsvLogFile::_rows_for(const fs::path& file, const std::string& rows) const {
+  if (earlier_headers_.empty()) return rows;
+  std::size_t longest = 0;
+  for (const auto& earlier : earlier_headers_) longest = std::max(longest, earlier.first.size());
+  // A file that cannot be read (or is not there yet) is left to the append, which creates it
+  // with the current header or says why it cannot.
+  const std::optional<std::string> start = read_start(file, longest);
+  if (!start) return rows;
+  const auto* earlier = _earlier_header(*start);
+  return earlier ? reshape_csv_rows(rows, earlier->second) : rows;
+}
 
 LogStatus CsvLogFile::create_folder() const {
   if (auto problem = create_directories_reporting(path_.parent_path())) {
@@ -61,7 +123,9 @@ LogStatus CsvLogFile::flush_pending() {
     // All waiting rows in one append: either every one of them lands, in order, or none.
     std::string rows;
     for (const std::string& row : pending_rows_) rows += row;
-    if (auto problem = append_durably(path_, header_, rows)) status = failed(std::move(*problem));
+    if (auto problem = append_durably(path_, header_, _rows_for(path_, rows))) {
+      status = failed(std::move(*problem));
+    }
   }
   if (!status.ok) {
     last_problem_ = status.message;
@@ -108,17 +172,21 @@ LogStatus CsvLogFile::take_back_set_aside(const fs::path& fallback_dir) {
           read_in_pieces(*fallback, [&](std::string_view piece) { text.append(piece); })) {
     return failed(std::move(*problem));
   }
-  if (text.compare(0, header_.size(), header_) != 0) {
+  // A fallback file an earlier version began has that version's narrower rows; they wait
+  // here with every field, the later ones empty, like the rows of this run.
+  const auto* earlier = _earlier_header(text);
+  if (!earlier && text.compare(0, header_.size(), header_) != 0) {
     return failed("cannot move back " + path_to_utf8(*fallback) +
                   ": its first line is not the header of " + path_to_utf8(path_.filename()));
   }
-  std::string rows = text.substr(header_.size());
+  std::string rows = text.substr(earlier ? earlier->first.size() : header_.size());
   if (rows.empty()) {
     fs::remove(*fallback, error);
     return {};
   }
   // A file cut short in its last line still gives whole lines.
   if (rows.back() != '\n') rows += rows.back() == '\r' ? "\n" : "\r\n";
+  if (earlier) rows = reshape_csv_rows(rows, columns_.size());
   pending_rows_.push_front(std::move(rows));
   rows_in_fallback_ = 1;
   fallback_in_use_ = *fallback;
@@ -152,7 +220,7 @@ SetAsideReport CsvLogFile::set_aside_pending(const std::optional<fs::path>& fall
   for (std::size_t i = already; i < pending_rows_.size(); ++i) rows += pending_rows_[i];
   if (!rows.empty()) {
     std::optional<std::string> problem = create_directories_reporting(*fallback_dir);
-    if (!problem) problem = append_durably(*fallback, header_, rows);
+    if (!problem) problem = append_durably(*fallback, header_, _rows_for(*fallback, rows));
     if (problem) {
       report.fallback_problem = std::move(*problem);
       return report;

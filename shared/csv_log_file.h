@@ -2,7 +2,9 @@
 // row, rows appended durably (the header with the append that creates the file), rows that
 // could not be written kept and written first, in order, at the next chance; and at the end
 // of a run, rows that still cannot be written set aside in a per-user folder, from which the
-// next start moves them back. Every step that touches the disk says in a LogStatus how it went.
+// next start moves them back. A log may grow new columns at its end: a file begun with an
+// earlier, shorter header keeps getting rows of its own width. Every step that touches the
+// disk says in a LogStatus how it went.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Outcome of an operation that touches the disk; `message` is one line saying what failed,
@@ -25,6 +28,10 @@ struct LogStatus {
 std::string csv_field(std::string_view value);
 // The fields quoted as needed, joined by commas, ended by CR LF.
 std::string csv_row(const std::vector<std::string>& fields);
+
+// Every record of `rows` (CSV text, records ended by CR LF or LF) with exactly `columns`
+// fields: the fields beyond them left out, missing ones added empty at the end.
+std::string reshape_csv_rows(std::string_view rows, std::size_t columns);
 
 // What became of the rows still waiting when a run ends.
 struct SetAsideReport {
@@ -52,6 +59,11 @@ class CsvLogFile {
   void set_path(std::filesystem::path path) { path_ = std::move(path); }
   // The header row, with its CR LF.
   const std::string& header() const { return header_; }
+  // Takes a file whose header names the first `count` columns alone (written before the
+  // others were added) as this log too: rows appended to it, or set aside in a fallback file
+  // begun so, keep to its `count` fields; rows taken back from such a fallback file get the
+  // later fields empty.
+  void accept_earlier_columns(std::size_t count);
 
   // Creates the log's folder and its missing parents.
   LogStatus create_folder() const;
@@ -80,8 +92,17 @@ class CsvLogFile {
       const std::filesystem::path& fallback_dir) const;
 
  private:
+  // The rows of `rows` as `file` takes them: of its width when it begins with an earlier
+  // header, else unchanged.
+  std::string _rows_for(const std::filesystem::path& file, const std::string& rows) const;
+  // The earlier header `text` begins with, with its column count; null when none.
+  const std::pair<std::string, std::size_t>* _earlier_header(std::string_view text) const;
+
   std::filesystem::path path_;
+  std::vector<std::string> columns_;
   std::string header_;
+  // The headers of earlier, narrower forms of this log, with their column counts.
+  std::vector<std::pair<std::string, std::size_t>> earlier_headers_;
   // Rows (or blocks of rows) whose write failed, oldest first, each ended by CR LF.
   std::deque<std::string> pending_rows_;
   // The fallback file the first `rows_in_fallback_` entries of the queue also stand in; it

@@ -272,3 +272,77 @@ TEST(CsvLogKoreanFolders, RowsGoAsideAndComeBackAndMessagesNameTheFoldersInUtf8)
   EXPECT_EQ(read_bytes(log_path), HEADER + row(1) + row(2));
   EXPECT_FALSE(fs::exists(fallback_dir / path_from_utf8("게임 기록.csv")));
 }
+
+TEST(CsvLogWidth, RowsAreCutOrFilledToTheColumnsAFileHas) {
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::size_t columns;
+    std::string shaped;
+  };
+  const Case cases[] = {
+      {"cut", "a,b,c,d\r\n1,2,3,4\r\n", 2, "a,b\r\n1,2\r\n"},
+      {"filled", "a,b\r\n1,2\r\n", 4, "a,b,,\r\n1,2,,\r\n"},
+      {"unchanged", "a,b\r\n", 2, "a,b\r\n"},
+      {"quoted commas and line ends stay inside their field", "\"x,\"\"y\"\"\r\nz\",b,c\r\n", 2,
+       "\"x,\"\"y\"\"\r\nz\",b\r\n"},
+      {"a quoted field past the cut goes whole", "a,\"b,\r\nc\",d\r\n", 1, "a\r\n"},
+      {"empty fields count", ",,,\r\n", 2, ",\r\n"},
+      {"a last row without its line end", "a,b,c", 2, "a,b"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reshape_csv_rows(c.rows, c.columns), c.shaped) << c.name;
+  }
+}
+
+class CsvLogEarlierWidth : public CsvLogSetAside {
+ protected:
+  // The log as this version has it: a third column after the two of an earlier version.
+  CsvLogFile wider() const {
+    CsvLogFile log(log_path(), {"name", "value", "id"});
+    log.accept_earlier_columns(2);
+    return log;
+  }
+};
+
+// A file an earlier version began keeps getting rows of its width; a new file gets the
+// whole header and whole rows.
+TEST_F(CsvLogEarlierWidth, EachFileKeepsTheWidthItBeganWith) {
+  write_bytes(log_path(), HEADER + row(1));
+  CsvLogFile log = wider();
+  ASSERT_TRUE(log.append("row2,20,\"i,d\"\r\n").ok);
+  EXPECT_EQ(read_bytes(log_path()), HEADER + row(1) + row(2));
+
+  fs::remove(log_path());
+  ASSERT_TRUE(log.append("row3,30,id3\r\n").ok);
+  EXPECT_EQ(read_bytes(log_path()), "name,value,id\r\nrow3,30,id3\r\n");
+}
+
+// Rows an earlier version set aside come back with the later fields empty into a new log,
+// and at their own width into a log of that version; rows set aside now join such a fallback
+// file at its width.
+TEST_F(CsvLogEarlierWidth, SetAsideRowsOfEitherWidthComeBackWithoutMixing) {
+  write_bytes(fallback_path(), HEADER + row(1));
+  {
+    CsvLogFile log = wider();
+    ASSERT_TRUE(log.take_back_set_aside(fallback_dir()).ok);
+    EXPECT_EQ(read_bytes(log_path()), "name,value,id\r\nrow1,10,\r\n");
+    EXPECT_FALSE(fs::exists(fallback_path()));
+  }
+
+  fs::remove_all(log_dir());
+  write_bytes(fallback_path(), HEADER + row(2));
+  block_log();
+  {
+    CsvLogFile log = wider();
+    EXPECT_FALSE(log.take_back_set_aside(fallback_dir()).ok);
+    EXPECT_FALSE(log.append("row3,30,id3\r\n").ok);
+    EXPECT_EQ(log.set_aside_pending(fallback_dir()).outcome, Outcome::set_aside);
+    EXPECT_EQ(read_bytes(fallback_path()), HEADER + row(2) + row(3));
+  }
+  unblock_log();
+  write_bytes(log_path(), HEADER + row(1));
+  CsvLogFile log = wider();
+  ASSERT_TRUE(log.take_back_set_aside(fallback_dir()).ok);
+  EXPECT_EQ(read_bytes(log_path()), HEADER + row(1) + row(2) + row(3));
+}

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/shared_session_logger.h"
 #include "record/trial_log.h"
-#include "tests/test_system.h"
+#include "shared/shared_session_logger.h"
 #include "tests/test_support.h"
+#include "tests/test_system.h"
 
 namespace fs = std::filesystem;
 
@@ -427,4 +427,53 @@ TEST_F(LogReader, TheSessionLogAsTheLoggerWritesItReadsBack) {
   EXPECT_EQ(rows[0].wrong_actions, 2);
   EXPECT_EQ(rows[1].duration_seconds, -31);
   EXPECT_TRUE(state_of(file("extra.csv")) == before);
+}
+
+// Rows of both widths the trial log has had read back, under either header; the session id
+// and the level's question count come with the wider ones, and a wrong one is skipped.
+TEST_F(LogReader, TrialRowsOfEitherWidthReadBack) {
+  std::string wide_header;
+  for (const std::string_view column : TRIAL_LOG_COLUMNS) {
+    if (!wide_header.empty()) wide_header += ',';
+    wide_header += column;
+  }
+  wide_header += "\r\n";
+  const std::string wide =
+      "2025-03-14T10:02:11,1,2,feeling,4,a,a,1,2350,keyboard,0123456789abcdef,4\r\n";
+  const std::string set_aside_earlier =
+      "2025-03-14T10:02:11,1,3,feeling,4,a,a,1,2350,keyboard,,\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t rows;
+    std::size_t skipped;
+  };
+  const Case cases[] = {
+      {"earlier header, earlier rows", TRIAL_HEADER + GOOD_TRIAL + GOOD_TRIAL, 2, 0},
+      {"wider header, wider rows", wide_header + wide + set_aside_earlier, 2, 0},
+      {"id of the wrong length",
+       wide_header + "2025-03-14T10:02:11,1,2,feeling,4,a,a,1,2350,keyboard,0123,4\r\n", 0, 1},
+      {"id in capitals",
+       wide_header + "2025-03-14T10:02:11,1,2,feeling,4,a,a,1,2350,keyboard,0123456789ABCDEF,4\r\n",
+       0, 1},
+      {"fewer questions than the row's own",
+       wide_header + "2025-03-14T10:02:11,1,5,feeling,4,a,a,1,2350,keyboard,0123456789abcdef,4\r\n",
+       0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_bytes(file("t.csv"), c.text);
+    std::vector<std::pair<std::string, std::optional<int>>> taken;
+    const LogReadResult result = read_trial_log(file("t.csv"), [&](const TrialEntry& entry) {
+      taken.emplace_back(std::string(entry.session_id), entry.level_questions);
+      return true;
+    });
+    EXPECT_EQ(result.rows, c.rows);
+    EXPECT_EQ(result.skipped, c.skipped);
+    if (c.text.rfind(wide_header, 0) == 0 && c.rows == 2) {
+      ASSERT_EQ(taken.size(), 2u);
+      EXPECT_EQ(taken[0], std::make_pair(std::string("0123456789abcdef"), std::optional<int>(4)));
+      EXPECT_EQ(taken[1], std::make_pair(std::string(), std::optional<int>()));
+    }
+  }
 }

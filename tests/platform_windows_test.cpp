@@ -1,6 +1,6 @@
 // What the Windows build does its own way, on Windows itself (under wine): the display-
 // scaling declaration, the installed-font lookup through the registry's font tables, and the
-// session log's append when another program holds the file.
+// session log's append and the report's replace when another program holds the file.
 #include <gtest/gtest.h>
 
 #include "platform/windows_api.h"
@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -183,4 +184,40 @@ TEST(PlatformWindowsLog, AppendWaitsOutAProgramThatLocksTheFileAndSharesWithRead
   EXPECT_EQ(append_durably(file, "H\r\n", "two\r\n"), std::nullopt);
   CloseHandle(reader);
   EXPECT_EQ(read_bytes(file), "H\r\none\r\ntwo\r\n");
+}
+
+TEST(PlatformWindowsLog, ReplaceWaitsOutAProgramHoldingTheFileForAMoment) {
+  const test_support::ScratchDir dir;
+  const fs::path file = dir.path() / "report.html";
+  ASSERT_EQ(replace_file_durably(file, "old"), std::nullopt);
+
+  // A program that holds the file without letting it be renamed over (as a virus scanner
+  // does), letting go after a moment.
+  HANDLE held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const HANDLE letting_go = CreateThread(
+      nullptr, 0,
+      [](LPVOID handle) -> DWORD {
+        Sleep(300);
+        CloseHandle(static_cast<HANDLE>(handle));
+        return 0;
+      },
+      held, 0, nullptr);
+  ASSERT_NE(letting_go, nullptr);
+  EXPECT_EQ(replace_file_durably(file, "new"), std::nullopt);
+  WaitForSingleObject(letting_go, INFINITE);
+  CloseHandle(letting_go);
+  EXPECT_EQ(read_bytes(file), "new");
+
+  // One that never lets go makes the replace fail after its attempts, the old file whole and
+  // no temporary file left.
+  held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(replace_file_durably(file, "newer"),
+            "cannot write " + path_to_utf8(file) + ": " + std::strerror(EACCES));
+  CloseHandle(held);
+  EXPECT_EQ(read_bytes(file), "new");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

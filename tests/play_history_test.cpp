@@ -4,6 +4,7 @@
 // sessions, and files that are missing or are no files.
 #include <gtest/gtest.h>
 
+#include "record/trial_log.h"
 #include "tests/record_fixture.h"
 #include "tests/test_support.h"
 
@@ -132,4 +133,47 @@ TEST(PlayHistory, MissingFilesGiveNoSessionsAndFilesInTheWayAreSaid) {
   const PlayHistory half = read_play_history(dir.path() / "a.csv", dir.path() / "b.csv", content);
   EXPECT_EQ(half.sessions.size(), 3u) << "the session rows still count";
   EXPECT_NE(half.problem.find("b.csv"), std::string::npos);
+}
+
+// Two copies of the game started in the same second write their rows in turn into one trial
+// log; each session's id keeps its rows together, and each group joins the session row that
+// counted as many answers, whichever copy ended first.
+TEST(PlayHistory, SessionsRunSideBySideKeepTheirOwnRows) {
+  test_support::ScratchDir dir;
+  const std::string t = "2025-04-01T10:00:00";
+  const std::string a = "00000000000000aa", b = "00000000000000bb";
+  // B ends first with 1 of 3 right; A ends later with 4 of 5 right.
+  const std::string sessions =
+      record_fixture::SESSION_HEADER + "orbela_75_theory_of_mind,stopped," + t +
+      ",2025-04-01T10:01:00,60,ko,0,1,2,0,0,1\r\n" + "orbela_75_theory_of_mind,stopped," + t +
+      ",2025-04-01T10:02:00,120,ko,1,4,1,0,0,4\r\n";
+  struct Answer {
+    const std::string* id;
+    int level, question;
+    bool right;
+  };
+  const Answer order[] = {{&a, 1, 1, true},  {&b, 1, 1, false}, {&a, 1, 2, true}, {&b, 1, 2, true},
+                          {&a, 1, 3, false}, {&b, 1, 3, false}, {&a, 1, 4, true}, {&a, 2, 1, true}};
+  std::string trials = std::string(TRIAL_LOG_COLUMNS[0]);
+  for (std::size_t i = 1; i < TRIAL_LOG_COLUMNS.size(); ++i) {
+    trials += ',';
+    trials += TRIAL_LOG_COLUMNS[i];
+  }
+  trials += "\r\n";
+  for (const Answer& answer : order) {
+    trials += t + "," + std::to_string(answer.level) + "," + std::to_string(answer.question) +
+              ",feeling,1,x," + (answer.right ? "x" : "y") + "," + (answer.right ? "1" : "0") +
+              ",100,mouse," + *answer.id + ",4\r\n";
+  }
+  const PlayHistory history =
+      record_fixture::history(record_fixture::write(dir.path(), sessions, trials));
+  EXPECT_EQ(history.skipped_trial_rows, 0u);
+  ASSERT_EQ(history.sessions.size(), 2u) << "no session made of stray rows";
+  const KindTally& first_row = history.sessions[0].kinds[FEELING];
+  EXPECT_EQ(first_row.answered, 3);
+  EXPECT_EQ(first_row.right, 1);
+  const KindTally& second_row = history.sessions[1].kinds[FEELING];
+  EXPECT_EQ(second_row.answered, 5);
+  EXPECT_EQ(second_row.right, 4);
+  EXPECT_EQ(history.sessions[1].levels_cleared, 1);
 }

@@ -1,8 +1,9 @@
 // The session log and the trial log under faults, through the real game driven by events
-// and frames: a blocked log directory, files that may not grow, a full disk, a log replaced
-// by a directory, an empty file; and a soak of 1,000 sessions read back by Python's csv
-// module. In every fault the game plays on, standard error says once per file what failed,
-// and every row that could not be written lands later exactly once, in order.
+// and frames: a blocked log directory, files that may not grow, an always-full device in a
+// log's place, a log replaced by a directory, an empty file; and a soak of 1,000 sessions
+// read back by Python's csv module. In every fault the game plays on, standard error says
+// once per file what failed, and every row that could not be written lands later exactly
+// once, in order.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/system_io.h"
 #include "record/trial_log.h"
 #include "tests/engine_fixtures.h"
 #include "tests/test_support.h"
@@ -228,7 +230,10 @@ struct LogFault {
   bool mended_by_exit;  // the kept rows go out in the closing steps, else with the next session
 };
 
-std::function<std::function<void()>(const fs::path&, const fs::path&)> disk_full() {
+// Linux's always-full device in the file's place. A log is kept only in a regular file, so
+// the device is refused before anything is written to it; a write that runs out of room part
+// way is staged by FilesMayNotGrow.
+std::function<std::function<void()>(const fs::path&, const fs::path&)> full_device_in_place() {
   return [](const fs::path&, const fs::path& file) -> std::function<void()> {
     const std::optional<fs::path> full_device = test_system::full_device();
     if (!full_device) return nullptr;
@@ -255,7 +260,7 @@ std::function<std::function<void()>(const fs::path&, const fs::path&)> replaced_
 }
 
 std::string cannot_write(std::string_view log, const fs::path& file, int error) {
-  return std::string(log) + ": cannot write " + file.string() + ": " + std::strerror(error);
+  return std::string(log) + ": cannot write " + file.string() + ": " + system_io::error_text(error);
 }
 
 const LogFault LOG_FAULTS[] = {
@@ -287,9 +292,10 @@ const LogFault LOG_FAULTS[] = {
                                        cannot_write("report", report, EFBIG)};
      },
      true},
-    {"DiskFull", Target::session_log, true, disk_full(),
+    {"FullDeviceInPlace", Target::session_log, true, full_device_in_place(),
      [](const fs::path&, const fs::path& sessions, const fs::path&, const fs::path&) {
-       return std::vector<std::string>{cannot_write("session log", sessions, ENOSPC)};
+       return std::vector<std::string>{
+           cannot_write("session log", sessions, system_io::NOT_A_REGULAR_FILE)};
      },
      false},
     {"FileReplacedByADirectory", Target::session_log, true, replaced_by_a_directory(),
@@ -297,9 +303,10 @@ const LogFault LOG_FAULTS[] = {
        return std::vector<std::string>{cannot_write("session log", sessions, EISDIR)};
      },
      true},
-    {"TrialLogDiskFull", Target::trial_log, true, disk_full(),
+    {"TrialLogFullDeviceInPlace", Target::trial_log, true, full_device_in_place(),
      [](const fs::path&, const fs::path&, const fs::path& trials, const fs::path&) {
-       return std::vector<std::string>{cannot_write("trial log", trials, ENOSPC)};
+       return std::vector<std::string>{
+           cannot_write("trial log", trials, system_io::NOT_A_REGULAR_FILE)};
      },
      false},
     {"TrialLogReplacedByADirectory", Target::trial_log, true, replaced_by_a_directory(),

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/durable_append.h"
+#include "platform/system_io.h"
 #include "shared/shared_session_logger.h"
 #include "platform/utf8_path.h"
 #include "tests/test_support.h"
@@ -709,7 +710,9 @@ TEST_F(SessionLogFaults, LogFileThatIsADirectoryKeepsTheRowForFlushPending) {
   EXPECT_EQ(read_bytes(logger.log_file()), HEADER + short_row("completed", 5));
 }
 
-TEST_F(SessionLogFaults, FullDeviceReportsNoSpaceAndLaterWritesEachRowOnce) {
+// A device in the log's place is refused before anything is written to it (a log is only
+// ever a regular file); the rows wait until the log is a file again.
+TEST_F(SessionLogFaults, FullDeviceInPlaceIsRefusedAndLaterWritesEachRowOnce) {
   const std::optional<fs::path> full_device = test_system::full_device();
   if (!full_device) GTEST_SKIP() << "this system has no device that is always full";
   SessionLogger logger = make_logger();
@@ -719,7 +722,8 @@ TEST_F(SessionLogFaults, FullDeviceReportsNoSpaceAndLaterWritesEachRowOnce) {
 
   EXPECT_FALSE(status.ok);
   EXPECT_EQ(status.message,
-            "cannot write " + logger.log_file().string() + ": " + std::strerror(ENOSPC));
+            "cannot write " + logger.log_file().string() + ": " +
+                system_io::error_text(system_io::NOT_A_REGULAR_FILE));
   EXPECT_TRUE(logger.has_pending());
   EXPECT_FALSE(logger.flush_pending().ok);
   EXPECT_TRUE(fs::is_symlink(logger.log_file()));

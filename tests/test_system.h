@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -139,6 +140,33 @@ std::optional<std::filesystem::path> full_device();
 // Lets no file this process writes grow beyond `bytes` while the returned guard lives: a
 // write past it fails with EFBIG, even for root.
 std::shared_ptr<void> limit_file_size(std::uintmax_t bytes);
+// Makes a named pipe (FIFO) at `path`; false where the system has none.
+bool make_fifo(const std::filesystem::path& path);
+// The device that swallows every byte written to it (/dev/null) and the one whose bytes never
+// end (/dev/zero).
+std::optional<std::filesystem::path> null_device();
+std::optional<std::filesystem::path> zero_device();
+
+// Limits on a child of run_in_child. Without `file_size_bytes` files may grow as usual; the
+// child is ended by SIGALRM after `seconds`, so a call that blocks cannot hold the test.
+struct ChildLimits {
+  std::optional<std::uintmax_t> file_size_bytes;
+  unsigned seconds = 10;
+};
+// What a child of run_in_child came to: "exit status N" or "killed by signal N", and the text
+// its body gave back.
+struct ChildRun {
+  std::string ended;
+  std::string said;
+};
+// Runs `body` in a copy of this process (fork) under `limits`, with SIGXFSZ as the system sets
+// it (ending the process), and gives back how it ended and what `body` returned; absent where
+// the system cannot copy a process (Windows).
+// The signal that ends a process writing past its limit on the size of files (SIGXFSZ); 0
+// where there is none.
+extern const int FILE_SIZE_LIMIT_SIGNAL;
+std::optional<ChildRun> run_in_child(const std::function<std::string()>& body,
+                                     const ChildLimits& limits);
 // True where files carry POSIX permission bits (owner, group, others).
 extern const bool HAS_PERMISSION_BITS;
 // True when `name` can name a file here: Windows refuses " < > : | ? * \ / and control

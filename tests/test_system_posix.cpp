@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -252,6 +253,73 @@ std::shared_ptr<void> limit_file_size(std::uintmax_t bytes) {
     setrlimit(RLIMIT_FSIZE, &limit->saved);
     std::signal(SIGXFSZ, limit->old_handler);
   });
+}
+
+bool make_fifo(const std::filesystem::path& path) {
+  return ::mkfifo(path.c_str(), 0644) == 0;
+}
+
+std::optional<std::filesystem::path> null_device() {
+  return "/dev/null";
+}
+
+std::optional<std::filesystem::path> zero_device() {
+  return "/dev/zero";
+}
+
+const int FILE_SIZE_LIMIT_SIGNAL = SIGXFSZ;
+
+std::optional<ChildRun> run_in_child(const std::function<std::string()>& body,
+                                     const ChildLimits& limits) {
+  int pipe_ends[2];
+  if (::pipe(pipe_ends) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child < 0) {
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    return std::nullopt;
+  }
+  if (child == 0) {
+    ::close(pipe_ends[0]);
+    std::signal(SIGXFSZ, SIG_DFL);
+    std::signal(SIGALRM, SIG_DFL);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (limits.file_size_bytes) {
+      rlimit size{};
+      getrlimit(RLIMIT_FSIZE, &size);
+      size.rlim_cur = static_cast<rlim_t>(*limits.file_size_bytes);
+      setrlimit(RLIMIT_FSIZE, &size);
+    }
+    ::alarm(limits.seconds);
+    const std::string said = body();
+    // A pipe has no size limit, so the limit on files cannot cut what the child says.
+    std::string_view rest = said;
+    while (!rest.empty()) {
+      const ssize_t written = ::write(pipe_ends[1], rest.data(), rest.size());
+      if (written <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    ::_exit(0);
+  }
+  ::close(pipe_ends[1]);
+  ChildRun run;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(pipe_ends[0], buffer, sizeof buffer);
+    if (got > 0) {
+      run.said.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || errno != EINTR) {
+      break;
+    }
+  }
+  ::close(pipe_ends[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.ended = "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) run.ended = "killed by signal " + std::to_string(WTERMSIG(status));
+  return run;
 }
 
 const bool HAS_PERMISSION_BITS = true;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -320,6 +321,24 @@ std::optional<std::filesystem::path> full_device() {
 
 std::shared_ptr<void> limit_file_size(std::uintmax_t) {
   return nullptr;
+}
+
+bool make_fifo(const std::filesystem::path&) {
+  return false;
+}
+
+std::optional<std::filesystem::path> null_device() {
+  return std::nullopt;
+}
+
+std::optional<std::filesystem::path> zero_device() {
+  return std::nullopt;
+}
+
+const int FILE_SIZE_LIMIT_SIGNAL = 0;
+
+std::optional<ChildRun> run_in_child(const std::function<std::string()>&, const ChildLimits&) {
+  return std::nullopt;
 }
 
 const bool HAS_PERMISSION_BITS = false;

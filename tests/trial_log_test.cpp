@@ -428,3 +428,33 @@ TEST_F(TrialLog, TheBrowserBuildKeepsItsStartScreenAsItWas) {
   frame(*game);
   EXPECT_EQ(game->state, GAME_STATES.PLAYING);
 }
+
+// Every row of a session carries the session's own random id, which two sessions never
+// share, and how many questions its level has.
+TEST_F(TrialLog, EachSessionsRowsCarryItsOwnIdAndTheLevelsQuestionCount) {
+  constexpr std::size_t SESSION_ID = 10, LEVEL_QUESTIONS = 11;
+  make();
+  for (int session = 0; session < 2; ++session) {
+    push_key(SDLK_RETURN);
+    frame(*game);
+    for (int a = 0; a < 2; ++a) {
+      click(answer_center(*game, a));
+      frame(*game);
+      wait_out_message();
+    }
+    push_key(SDLK_ESCAPE);
+    frame(*game);
+  }
+  const auto rows = trial_rows();
+  ASSERT_EQ(rows.size(), 4u);
+  for (const auto& row : rows) {
+    ASSERT_EQ(row.size(), TRIAL_LOG_COLUMNS.size());
+    EXPECT_EQ(row[SESSION_ID].size(), SESSION_ID_LENGTH);
+    EXPECT_EQ(row[SESSION_ID].find_first_not_of("0123456789abcdef"), std::string::npos)
+        << row[SESSION_ID];
+    EXPECT_EQ(row[LEVEL_QUESTIONS], "4");
+  }
+  EXPECT_EQ(rows[0][SESSION_ID], rows[1][SESSION_ID]);
+  EXPECT_EQ(rows[2][SESSION_ID], rows[3][SESSION_ID]);
+  EXPECT_NE(rows[0][SESSION_ID], rows[2][SESSION_ID]);
+}

@@ -57,11 +57,13 @@ with open(sys.argv[1], newline="", encoding="utf-8") as f:
 with open(sys.argv[2], newline="", encoding="utf-8") as f:
     header, *rows = list(csv.reader(f))
 assert header == ["session_started_at", "level", "question", "kind", "item", "chosen", "answer",
-                  "correct", "response_ms", "input"], header
+                  "correct", "response_ms", "input", "session_id", "level_questions"], header
 records = [dict(zip(header, row)) for row in rows]
 assert [r["input"] for r in records] == ["keyboard", "keyboard", "mouse", "mouse"], records
 assert [r["question"] for r in records] == ["1", "2", "3", "4"], records
 assert all(r["session_started_at"] == session["started_at"] for r in records), records
+assert len({r["session_id"] for r in records}) == 1 and len(records[0]["session_id"]) == 16, records
+assert all(r["level_questions"] == "4" for r in records), records
 assert all(r["kind"] == "feeling" and r["level"] == "1" for r in records), records
 assert all(int(r["response_ms"]) > 0 for r in records), records
 assert sum(int(r["correct"]) for r in records) == int(session["correct_actions"]), records

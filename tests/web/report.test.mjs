@@ -14,7 +14,7 @@ import * as h from './harness.mjs';
 const SOURCE_DIR = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const TRIAL_LOG_NAME = 'orbela_75_theory_of_mind_trials.csv';
 const TRIAL_COLUMNS = ['session_started_at', 'level', 'question', 'kind', 'item', 'chosen', 'answer',
-  'correct', 'response_ms', 'input'];
+  'correct', 'response_ms', 'input', 'session_id', 'level_questions'];
 const NO_REPORT = '아직 기록이 없습니다. 게임을 한 번 하시면 여기에서 맞힌 수를 볼 수 있습니다.';
 
 let server;
