@@ -387,6 +387,10 @@ void ChoiceGame::_handle_choice(int option_index, InputKind input) {
     _set_feedback("wrong", palette("ERROR"));
   }
   session_logger.set_metric("score", total_score);
+  // A level is finished once its last question is answered, so a session stopped on the
+  // level's score screen (or during the message before it) counts it too.
+  if (info.total_questions > 0 && info.question >= info.total_questions)
+    session_logger.increment("levels_cleared");
   pending_advance = true;
   state = GAME_STATES.FEEDBACK;
 }
@@ -550,18 +554,39 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
           : text.get_text("progress_report_missing");
   const std::vector<const PlayedSession*> recent =
       history.recent_answered(PROGRESS_RECENT_SESSIONS);
+  // A log that is there but cannot be read is not "no record yet": the screen says which file,
+  // and how many rows it left out.
+  if (!history.problem.empty()) {
+    std::string files;
+    for (const std::string& file : history.unreadable_files)
+      files += (files.empty() ? "" : ", ") + file;
+    view.notice = fill_placeholders(text.get_text("progress_unreadable"), {{"files", files}});
+  }
+  const std::size_t skipped = history.skipped_session_rows + history.skipped_trial_rows;
+  if (skipped > 0) {
+    if (!view.notice.empty()) view.notice += " ";
+    view.notice +=
+        fill_placeholders(text.get_text("progress_skipped"), {{"n", std::to_string(skipped)}});
+  }
   view.empty = recent.empty();
-  view.empty_text = text.get_text("progress_empty");
-  view.empty_hint = text.get_text("progress_empty_hint");
+  const bool unreadable = !history.problem.empty();
+  view.empty_text = text.get_text(unreadable ? "progress_empty_unreadable" : "progress_empty");
+  view.empty_hint =
+      text.get_text(unreadable ? "progress_empty_unreadable_hint" : "progress_empty_hint");
   if (view.empty) return view;
 
   view.last_header = text.get_text("progress_last");
   view.recent_header =
       fill_placeholders(text.get_text("progress_recent"), {{"n", std::to_string(recent.size())}});
-  const auto bar_for = [&](const KindTally& tally) {
+  // Sessions known only from their session row gave answers of kinds nobody wrote down.
+  const auto unknown = [](std::span<const PlayedSession* const> sessions) {
+    return static_cast<std::size_t>(std::count_if(
+        sessions.begin(), sessions.end(), [](const PlayedSession* s) { return !s->kinds_known; }));
+  };
+  const auto bar_for = [&](const KindTally& tally, bool kinds_unknown) {
     ProgressBar bar;
     if (tally.answered == 0) {
-      bar.text = text.get_text("progress_not_asked");
+      bar.text = text.get_text(kinds_unknown ? "progress_unknown" : "progress_not_asked");
       return bar;
     }
     bar.shown = true;
@@ -572,9 +597,15 @@ ProgressView ChoiceGame::_progress_view(const PlayHistory& history) const {
     return bar;
   };
   const std::span<const PlayedSession* const> last = std::span(recent).last(1);
+  const std::size_t unknown_recent = unknown(recent);
   for (std::size_t k = 0; k < history.kinds.size(); ++k) {
-    view.kinds.push_back(
-        {history.kinds[k].label, bar_for(sum_tallies(last, k)), bar_for(sum_tallies(recent, k))});
+    view.kinds.push_back({history.kinds[k].label, bar_for(sum_tallies(last, k), unknown(last) > 0),
+                          bar_for(sum_tallies(recent, k), unknown_recent > 0)});
+  }
+  if (unknown_recent > 0 && unknown_recent < recent.size()) {
+    if (!view.notice.empty()) view.notice += " ";
+    view.notice += fill_placeholders(text.get_text("progress_unknown_note"),
+                                     {{"n", std::to_string(unknown_recent)}});
   }
   view.trend_title = text.get_text("progress_trend");
   for (const PlayedSession* session : recent) {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 
+#include "platform/utf8_path.h"
 #include "record/log_reader.h"
 
 namespace {
@@ -19,7 +19,8 @@ struct TrialGroup {
     std::vector<long long> response_ms;
   };
   std::vector<Kind> kinds;
-  std::set<int> levels;
+  std::map<int, int> answers_by_level;
+  std::size_t first_row = 0;  // the position of its first row among the trial rows taken
 };
 
 // Reality options asked for once per kind and item.
@@ -43,12 +44,12 @@ class RealityOptions {
   std::map<std::pair<std::size_t, int>, std::string> cache_;
 };
 
-// Levels a session left behind: every level it went beyond, and its last one too when the
-// game was played to its end.
-int levels_cleared(const std::set<int>& levels, std::string_view status) {
-  if (levels.empty()) return 0;
-  const int behind = static_cast<int>(levels.size()) - 1;
-  return status == "completed" ? behind + 1 : behind;
+// Levels with every question answered.
+int levels_finished(const std::map<int, int>& answers_by_level, int questions_per_level) {
+  if (questions_per_level <= 0) return 0;
+  return static_cast<int>(std::count_if(
+      answers_by_level.begin(), answers_by_level.end(),
+      [&](const auto& level) { return level.second >= questions_per_level; }));
 }
 
 }  // namespace
@@ -83,6 +84,7 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
   std::map<std::string, std::vector<TrialGroup>, std::less<>> groups;
   TrialGroup* current = nullptr;
   std::string current_key;
+  std::size_t rows_taken = 0;
   const LogReadResult trial_read = read_trial_log(trial_log, [&](const TrialEntry& entry) {
     std::size_t kind_index = 0;
     while (kind_index < kind_count && content.kinds[kind_index].key != entry.kind) ++kind_index;
@@ -92,9 +94,11 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     if (current == nullptr || current_key != entry.session_started_at || first_question) {
       current_key.assign(entry.session_started_at);
       std::vector<TrialGroup>& same_start = groups[current_key];
-      if (same_start.empty() || (first_question && !same_start.back().levels.empty())) {
+      if (same_start.empty() ||
+          (first_question && !same_start.back().answers_by_level.empty())) {
         same_start.emplace_back();
         same_start.back().kinds.resize(kind_count);
+        same_start.back().first_row = rows_taken;
       }
       current = &same_start.back();
     }
@@ -107,24 +111,29 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
       if (!real_place.empty() && entry.chosen == real_place) tally.reality_errors += 1;
     }
     if (entry.response_ms) tally.response_ms.push_back(*entry.response_ms);
-    current->levels.insert(entry.level);
+    current->answers_by_level[entry.level] += 1;
+    rows_taken += 1;
     return true;
   });
   history.skipped_trial_rows = trial_read.skipped;
-  for (const LogReadResult* read :
-       {static_cast<const LogReadResult*>(&session_read), &trial_read}) {
+  const std::pair<const LogReadResult*, const std::filesystem::path*> reads[] = {
+      {&session_read, &session_log}, {&trial_read, &trial_log}};
+  for (const auto& [read, file] : reads) {
     if (!read->problem.empty()) {
       if (!history.problem.empty()) history.problem += "; ";
       history.problem += read->problem;
+      history.unreadable_files.push_back(path_to_utf8(*file));
     }
   }
   history.has_reality_kind =
       std::any_of(content.kinds.begin(), content.kinds.end(),
                   [](const RecordKind& kind) { return kind.has_reality_option; });
 
-  // Session rows by start time, in the order they were written (the order the sessions
-  // ended, so also the order they began).
-  std::map<std::string, std::vector<PlayedSession>, std::less<>> sessions;
+  // Session rows in the order they were written (the order the sessions ended), and by
+  // start time for the join.
+  std::vector<PlayedSession> rows;
+  rows.reserve(entries.size());
+  std::map<std::string, std::vector<std::size_t>, std::less<>> rows_by_start;
   for (SessionEntry& entry : entries) {
     PlayedSession record;
     record.started_at = entry.started_at;
@@ -134,24 +143,36 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     record.right = static_cast<int>(std::min<long long>(entry.correct_actions, 1 << 30));
     record.answered =
         static_cast<int>(std::min<long long>(entry.correct_actions + entry.wrong_actions, 1 << 30));
-    record.levels_cleared = static_cast<int>(std::min<long long>(entry.levels_cleared, 1 << 30));
+    record.levels_cleared =
+        static_cast<int>(std::clamp<long long>(entry.levels_cleared, 0, 1 << 30));
     record.kinds.resize(kind_count);
-    sessions[entry.started_at].push_back(std::move(record));
+    record.kinds_known = record.answered == 0;
+    rows_by_start[entry.started_at].push_back(rows.size());
+    rows.push_back(std::move(record));
   }
+  // Where each session row's first trial row stands; absent for rows without trial rows.
+  std::vector<std::optional<std::size_t>> row_first_trial(rows.size());
+  // Sessions known from trial rows alone, with the position of their first trial row.
+  std::vector<std::pair<std::size_t, PlayedSession>> trial_only;
+
   // Each group of trial rows joins the next session row of its start time that counted any
   // answer (a session left before its first answer has no trial rows); groups left over are
   // sessions whose row is missing.
   for (auto& [key, same_start] : groups) {
-    std::vector<PlayedSession>& records = sessions[key];
+    const auto found = rows_by_start.find(key);
+    const std::vector<std::size_t> no_rows;
+    const std::vector<std::size_t>& candidates = found != rows_by_start.end() ? found->second : no_rows;
     std::size_t next_row = 0;
     for (TrialGroup& group : same_start) {
-      while (next_row < records.size() && records[next_row].answered == 0) ++next_row;
+      while (next_row < candidates.size() && rows[candidates[next_row]].answered == 0) ++next_row;
       PlayedSession* record = nullptr;
-      if (next_row < records.size()) {
-        record = &records[next_row++];
+      if (next_row < candidates.size()) {
+        const std::size_t index = candidates[next_row++];
+        record = &rows[index];
+        row_first_trial[index] = group.first_row;
       } else {
-        records.emplace_back();
-        record = &records.back();
+        trial_only.emplace_back(group.first_row, PlayedSession{});
+        record = &trial_only.back().second;
         record->started_at = key;
         record->kinds.resize(kind_count);
       }
@@ -164,8 +185,12 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
         answered += kind.answered;
         right += kind.right;
       }
+      record->kinds_known = true;
+      // The session row counts what the game counted, which trial rows skipped as
+      // untrustworthy may leave short; a row from before levels were counted says 0.
       record->levels_cleared =
-          std::max(record->levels_cleared, levels_cleared(group.levels, record->status));
+          std::max(record->levels_cleared,
+                   levels_finished(group.answers_by_level, content.questions_per_level));
       // The session row counts what the game counted; without one, the trial rows tell.
       if (!record->has_session_row) {
         record->answered = answered;
@@ -173,10 +198,22 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
       }
     }
   }
-  history.sessions.reserve(entries.size() + groups.size());
-  for (auto& [key, records] : sessions) {
-    for (PlayedSession& record : records) history.sessions.push_back(std::move(record));
+
+  // Session rows in file order; a session of trial rows alone goes before the first session
+  // row whose trial rows began after its own.
+  std::sort(trial_only.begin(), trial_only.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  history.sessions.reserve(rows.size() + trial_only.size());
+  auto next_trial_only = trial_only.begin();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (row_first_trial[i]) {
+      while (next_trial_only != trial_only.end() && next_trial_only->first < *row_first_trial[i])
+        history.sessions.push_back(std::move((next_trial_only++)->second));
+    }
+    history.sessions.push_back(std::move(rows[i]));
   }
+  for (; next_trial_only != trial_only.end(); ++next_trial_only)
+    history.sessions.push_back(std::move(next_trial_only->second));
   return history;
 }
 
@@ -187,6 +224,18 @@ std::vector<const PlayedSession*> PlayHistory::recent_answered(std::size_t count
   }
   std::reverse(recent.begin(), recent.end());
   return recent;
+}
+
+std::size_t PlayHistory::answered_count() const {
+  return static_cast<std::size_t>(std::count_if(
+      sessions.begin(), sessions.end(), [](const PlayedSession& s) { return s.answered > 0; }));
+}
+
+std::size_t PlayHistory::answered_without_duration() const {
+  return static_cast<std::size_t>(
+      std::count_if(sessions.begin(), sessions.end(), [](const PlayedSession& s) {
+        return s.answered > 0 && !s.duration_seconds;
+      }));
 }
 
 long long PlayHistory::total_seconds() const {

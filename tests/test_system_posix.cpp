@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -233,6 +234,10 @@ UserDataHome use_user_data_home(const std::filesystem::path& scratch) {
 
 std::optional<std::filesystem::path> full_device() {
   return "/dev/full";
+}
+
+bool make_fifo(const std::filesystem::path& path) {
+  return ::mkfifo(path.c_str(), 0600) == 0;
 }
 
 // RLIMIT_FSIZE, with SIGXFSZ ignored meanwhile so that the write fails with EFBIG instead of

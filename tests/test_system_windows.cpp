@@ -323,6 +323,10 @@ std::optional<std::filesystem::path> full_device() {
   return std::nullopt;
 }
 
+bool make_fifo(const std::filesystem::path&) {
+  return false;
+}
+
 std::shared_ptr<void> limit_file_size(std::uintmax_t) {
   return nullptr;
 }

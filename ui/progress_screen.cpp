@@ -179,6 +179,24 @@ ProgressLayout layout_progress_screen(const ProgressView& view, const Font& larg
     place.centered(report_lines[i], small, "BLACK", cx,
                    footer_top + static_cast<int>(i) * small.line_size());
   }
+  if (!view.notice.empty()) {
+    // As many lines as leave the rest its room: with a record, the kinds' rows and the row of
+    // bars at its least height stand above.
+    int max_lines = 3;
+    if (!view.empty) {
+      const int rows = static_cast<int>(view.kinds.size()) * (medium.line_size() + 8);
+      const int top_needed = title.bottom() + 4 + small.line_size() + 4 + rows + 8 +
+                             2 * small.line_size() + 2 + MIN_TREND_BARS + 4 + small.line_size();
+      max_lines = std::clamp((footer_top - 8 - top_needed) / small.line_size(), 1, 3);
+    }
+    const std::vector<std::string> notice_lines =
+        wrap_long_text(view.notice, small, content_width, max_lines);
+    footer_top -= static_cast<int>(notice_lines.size()) * small.line_size() + 4;
+    for (std::size_t i = 0; i < notice_lines.size(); ++i) {
+      place.centered(notice_lines[i], small, "BLACK", cx,
+                     footer_top + static_cast<int>(i) * small.line_size());
+    }
+  }
   footer_top -= 8;
 
   if (view.empty) {

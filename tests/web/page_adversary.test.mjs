@@ -325,7 +325,7 @@ describe('actions where they do not apply', () => {
       const rows = h.parseLog((await h.downloadLog(page)).text);
       assert.equal(rows.length, 1, 'one session, written once');
       assert.equal(rows[0].status, 'completed');
-      assert.equal(rows[0].levels_cleared, '0', 'this game never counts cleared levels');
+      assert.equal(rows[0].levels_cleared, '20', 'every level finished');
       assert.equal(Number(rows[0].correct_actions) + Number(rows[0].wrong_actions), 80);
       assert.equal(rows[0].score, String(right));
     } finally {
