@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/settings.h"
+#include "content/constants.h"
 #include "content/language.h"
 #include "content/levels.h"
 
@@ -14,9 +15,11 @@ RecordContent game_record_content() {
     const bool has_reality =
         std::any_of(entry.bank.begin(), entry.bank.end(),
                     [](const BankItem& item) { return !item.reality.empty(); });
-    record.kinds.push_back(
-        {std::string(entry.kind), texts.get_text("kind_" + std::string(entry.kind)), has_reality});
+    const std::string kind(entry.kind);
+    record.kinds.push_back({kind, texts.get_text("kind_" + kind), has_reality,
+                            texts.get_text("kind_about_" + kind)});
   }
+  record.questions_per_level = TRIALS_PER_LEVEL;
   record.reality_option = [](std::string_view kind, int item) {
     return std::string(reality_option(kind, item));
   };

@@ -163,6 +163,8 @@ struct RecordKind {
   std::string label;
   // Its stories have a reality option (see RecordContent::reality_option).
   bool has_reality_option = false;
+  // What the kind asks, in a plain sentence for a caregiver; empty when the game gives none.
+  std::string explanation;
 };
 
 // What a game tells the shared record about its questions.
@@ -173,6 +175,9 @@ struct RecordContent {
   // the time of the question (a false-belief story's moved place); empty otherwise. An
   // empty function: no kind has one.
   std::function<std::string(std::string_view kind, int item)> reality_option;
+  // Questions in a level: a level is finished once that many of its questions are answered.
+  // 0 when the game does not say; levels are then taken from the session rows alone.
+  int questions_per_level = 0;
 };
 
 // The three settings a game's subclass overrides. CAPTION is the window's title;

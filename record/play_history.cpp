@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 #include <utility>
 
+#include "platform/utf8_path.h"
 #include "record/log_reader.h"
 
 namespace {
@@ -19,8 +19,9 @@ struct TrialGroup {
     std::vector<long long> response_ms;
   };
   std::vector<Kind> kinds;
-  std::set<int> levels;
-  std::string session_id;  // empty for rows written before rows carried one
+  std::map<int, int> answers_by_level;
+  std::size_t first_row = 0;  // the position of its first row among the trial rows taken
+  std::string session_id;     // empty for rows written before rows carried one
   int answered = 0;
 };
 
@@ -45,12 +46,12 @@ class RealityOptions {
   std::map<std::pair<std::size_t, int>, std::string> cache_;
 };
 
-// Levels a session left behind: every level it went beyond, and its last one too when the
-// game was played to its end.
-int levels_cleared(const std::set<int>& levels, std::string_view status) {
-  if (levels.empty()) return 0;
-  const int behind = static_cast<int>(levels.size()) - 1;
-  return status == "completed" ? behind + 1 : behind;
+// Levels with every question answered.
+int levels_finished(const std::map<int, int>& answers_by_level, int questions_per_level) {
+  if (questions_per_level <= 0) return 0;
+  return static_cast<int>(std::count_if(
+      answers_by_level.begin(), answers_by_level.end(),
+      [&](const auto& level) { return level.second >= questions_per_level; }));
 }
 
 }  // namespace
@@ -79,14 +80,13 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
   history.skipped_session_rows = session_read.skipped;
 
   RealityOptions reality(content);
-  // The trial rows by session start time, one group per session. Rows with a session id
-  // group by it, wherever another session's rows fall between them (two copies of the game
-  // at once). Earlier rows have none: two sessions begun within one second share their
-  // start time, and as every session begins with question 1 of level 1, that question opens
-  // a new group.
+  // The trial rows by session start time, one group per session. Two sessions begun within
+  // one second share their start time; as every session begins with question 1 of level 1,
+  // that question opens a new group.
   std::map<std::string, std::vector<TrialGroup>, std::less<>> groups;
   TrialGroup* current = nullptr;
   std::string current_key;
+  std::size_t rows_taken = 0;
   const LogReadResult trial_read = read_trial_log(trial_log, [&](const TrialEntry& entry) {
     std::size_t kind_index = 0;
     while (kind_index < kind_count && content.kinds[kind_index].key != entry.kind) ++kind_index;
@@ -94,7 +94,9 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     const bool first_question = entry.level == 1 && entry.question == 1;
     const bool has_id = !entry.session_id.empty();
     // The rows of one session mostly stand together, so the last group found is nearly
-    // always it.
+    // always it. Rows with a session id belong to the group of that id wherever they stand
+    // (two copies of the game write side by side); rows without one start a new group at
+    // question 1 of level 1.
     const bool same_group = current != nullptr && current_key == entry.session_started_at &&
                             current->session_id == entry.session_id && (has_id || !first_question);
     if (!same_group) {
@@ -106,12 +108,13 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
           if (group.session_id == entry.session_id) current = &group;
         }
       } else if (!same_start.empty() && same_start.back().session_id.empty() &&
-                 !(first_question && !same_start.back().levels.empty())) {
+                 !(first_question && !same_start.back().answers_by_level.empty())) {
         current = &same_start.back();
       }
       if (current == nullptr) {
         current = &same_start.emplace_back();
         current->kinds.resize(kind_count);
+        current->first_row = rows_taken;
         current->session_id.assign(entry.session_id);
       }
     }
@@ -124,25 +127,30 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
       if (!real_place.empty() && entry.chosen == real_place) tally.reality_errors += 1;
     }
     if (entry.response_ms) tally.response_ms.push_back(*entry.response_ms);
-    current->levels.insert(entry.level);
+    current->answers_by_level[entry.level] += 1;
     current->answered += 1;
+    rows_taken += 1;
     return true;
   });
   history.skipped_trial_rows = trial_read.skipped;
-  for (const LogReadResult* read :
-       {static_cast<const LogReadResult*>(&session_read), &trial_read}) {
+  const std::pair<const LogReadResult*, const std::filesystem::path*> reads[] = {
+      {&session_read, &session_log}, {&trial_read, &trial_log}};
+  for (const auto& [read, file] : reads) {
     if (!read->problem.empty()) {
       if (!history.problem.empty()) history.problem += "; ";
       history.problem += read->problem;
+      history.unreadable_files.push_back(path_to_utf8(*file));
     }
   }
   history.has_reality_kind =
       std::any_of(content.kinds.begin(), content.kinds.end(),
                   [](const RecordKind& kind) { return kind.has_reality_option; });
 
-  // Session rows by start time, in the order they were written (the order the sessions
-  // ended, so also the order they began).
-  std::map<std::string, std::vector<PlayedSession>, std::less<>> sessions;
+  // Session rows in the order they were written (the order the sessions ended), and by
+  // start time for the join.
+  std::vector<PlayedSession> rows;
+  rows.reserve(entries.size());
+  std::map<std::string, std::vector<std::size_t>, std::less<>> rows_by_start;
   for (SessionEntry& entry : entries) {
     PlayedSession record;
     record.started_at = entry.started_at;
@@ -152,49 +160,63 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
     record.right = static_cast<int>(std::min<long long>(entry.correct_actions, 1 << 30));
     record.answered =
         static_cast<int>(std::min<long long>(entry.correct_actions + entry.wrong_actions, 1 << 30));
-    record.levels_cleared = static_cast<int>(std::min<long long>(entry.levels_cleared, 1 << 30));
+    record.levels_cleared =
+        static_cast<int>(std::clamp<long long>(entry.levels_cleared, 0, 1 << 30));
     record.kinds.resize(kind_count);
-    sessions[entry.started_at].push_back(std::move(record));
+    record.kinds_known = record.answered == 0;
+    rows_by_start[entry.started_at].push_back(rows.size());
+    rows.push_back(std::move(record));
   }
+  // Where each session row's first trial row stands; absent for rows without trial rows.
+  std::vector<std::optional<std::size_t>> row_first_trial(rows.size());
+  // Sessions known from trial rows alone, with the position of their first trial row.
+  std::vector<std::pair<std::size_t, PlayedSession>> trial_only;
+
   // Each group of trial rows joins a session row of its start time that counted any answer (a
   // session left before its first answer has no trial rows): first one that counted as many
   // answers as the group holds (sessions run side by side need not end in the order they
   // began), then, in order, the next one left; groups left over are sessions whose row is
   // missing.
   for (auto& [key, same_start] : groups) {
-    std::vector<PlayedSession>& records = sessions[key];
+    const auto found = rows_by_start.find(key);
+    const std::vector<std::size_t> no_rows;
+    const std::vector<std::size_t>& candidates = found != rows_by_start.end() ? found->second : no_rows;
     constexpr std::size_t NO_ROW = static_cast<std::size_t>(-1);
     std::vector<std::size_t> joined(same_start.size(), NO_ROW);
-    std::vector<bool> taken(records.size(), false);
+    std::vector<bool> taken(candidates.size(), false);
     for (std::size_t g = 0; g < same_start.size(); ++g) {
-      for (std::size_t r = 0; r < records.size() && joined[g] == NO_ROW; ++r) {
-        if (!taken[r] && records[r].answered > 0 && records[r].answered == same_start[g].answered) {
-          taken[r] = true;
-          joined[g] = r;
+      for (std::size_t c = 0; c < candidates.size() && joined[g] == NO_ROW; ++c) {
+        const PlayedSession& row = rows[candidates[c]];
+        if (!taken[c] && row.answered > 0 && row.answered == same_start[g].answered) {
+          taken[c] = true;
+          joined[g] = c;
         }
       }
     }
-    std::size_t next_row = 0;
+    std::size_t next = 0;
     for (std::size_t g = 0; g < same_start.size(); ++g) {
       if (joined[g] != NO_ROW) continue;
-      while (next_row < records.size() && (taken[next_row] || records[next_row].answered == 0)) {
-        ++next_row;
+      while (next < candidates.size() && (taken[next] || rows[candidates[next]].answered == 0)) {
+        ++next;
       }
-      if (next_row < records.size()) {
-        taken[next_row] = true;
-        joined[g] = next_row++;
+      if (next < candidates.size()) {
+        taken[next] = true;
+        joined[g] = next++;
       }
     }
     for (std::size_t g = 0; g < same_start.size(); ++g) {
       TrialGroup& group = same_start[g];
-      // Sessions without a row go after those with one.
-      if (joined[g] == NO_ROW) {
-        joined[g] = records.size();
-        PlayedSession& added = records.emplace_back();
-        added.started_at = key;
-        added.kinds.resize(kind_count);
+      PlayedSession* record = nullptr;
+      if (joined[g] != NO_ROW) {
+        const std::size_t index = candidates[joined[g]];
+        record = &rows[index];
+        row_first_trial[index] = group.first_row;
+      } else {
+        trial_only.emplace_back(group.first_row, PlayedSession{});
+        record = &trial_only.back().second;
+        record->started_at = key;
+        record->kinds.resize(kind_count);
       }
-      PlayedSession* record = &records[joined[g]];
       int answered = 0;
       int right = 0;
       for (std::size_t i = 0; i < kind_count; ++i) {
@@ -204,8 +226,12 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
         answered += kind.answered;
         right += kind.right;
       }
+      record->kinds_known = true;
+      // The session row counts what the game counted, which trial rows skipped as
+      // untrustworthy may leave short; a row from before levels were counted says 0.
       record->levels_cleared =
-          std::max(record->levels_cleared, levels_cleared(group.levels, record->status));
+          std::max(record->levels_cleared,
+                   levels_finished(group.answers_by_level, content.questions_per_level));
       // The session row counts what the game counted; without one, the trial rows tell.
       if (!record->has_session_row) {
         record->answered = answered;
@@ -213,10 +239,32 @@ PlayHistory read_play_history(const std::filesystem::path& session_log,
       }
     }
   }
-  history.sessions.reserve(entries.size() + groups.size());
-  for (auto& [key, records] : sessions) {
-    for (PlayedSession& record : records) history.sessions.push_back(std::move(record));
+
+  // A session known from its row alone (its trial rows lost, or from before the trial log)
+  // answered its questions in order, so its count says how many levels it finished.
+  if (content.questions_per_level > 0) {
+    for (PlayedSession& row : rows) {
+      if (!row.kinds_known) {
+        row.levels_cleared = std::max(row.levels_cleared, row.answered / content.questions_per_level);
+      }
+    }
   }
+
+  // Session rows in file order; a session of trial rows alone goes before the first session
+  // row whose trial rows began after its own.
+  std::sort(trial_only.begin(), trial_only.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  history.sessions.reserve(rows.size() + trial_only.size());
+  auto next_trial_only = trial_only.begin();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (row_first_trial[i]) {
+      while (next_trial_only != trial_only.end() && next_trial_only->first < *row_first_trial[i])
+        history.sessions.push_back(std::move((next_trial_only++)->second));
+    }
+    history.sessions.push_back(std::move(rows[i]));
+  }
+  for (; next_trial_only != trial_only.end(); ++next_trial_only)
+    history.sessions.push_back(std::move(next_trial_only->second));
   return history;
 }
 
@@ -227,6 +275,18 @@ std::vector<const PlayedSession*> PlayHistory::recent_answered(std::size_t count
   }
   std::reverse(recent.begin(), recent.end());
   return recent;
+}
+
+std::size_t PlayHistory::answered_count() const {
+  return static_cast<std::size_t>(std::count_if(
+      sessions.begin(), sessions.end(), [](const PlayedSession& s) { return s.answered > 0; }));
+}
+
+std::size_t PlayHistory::answered_without_duration() const {
+  return static_cast<std::size_t>(
+      std::count_if(sessions.begin(), sessions.end(), [](const PlayedSession& s) {
+        return s.answered > 0 && !s.duration_seconds;
+      }));
 }
 
 long long PlayHistory::total_seconds() const {

@@ -21,6 +21,9 @@ extern const std::string_view REPORT_CSS;
 // month only, so that years of daily play stay a readable, printable report.
 inline constexpr std::size_t REPORT_SESSION_ROWS = 30;
 
+// Whole days without play between two sessions from which the report marks a break.
+inline constexpr long long REPORT_BREAK_DAYS = 7;
+
 struct ReportContext {
   std::string game_title;
   std::string made_at;  // local time the report was made, "YYYY-MM-DDTHH:MM:SS"

@@ -2,6 +2,7 @@
 // machine, scoring, feedback timing, the guide, and the session rows it writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -254,6 +255,40 @@ TEST_F(EngineFlow, WholeGameByKeyboardAndMouse) {
   EXPECT_EQ(game->state, GAME_STATES.MENU);
   game->_finish_session("stopped");
   EXPECT_EQ(read_csv(log_file(*game)).size(), 2u);
+}
+
+// A level is finished once its four questions are answered: a player who closes the window
+// on its score screen has finished it, in the history read back. The session row's
+// levels_cleared keeps the 0 this game always wrote there.
+TEST_F(EngineFlow, StoppedSessionsCountEveryLevelWhoseQuestionsWereAllAnswered) {
+  struct Case {
+    int answers;
+    int finished;
+  };
+  for (const Case c : {Case{3, 0}, Case{4, 1}, Case{8, 2}, Case{12, 3}, Case{68, 17}}) {
+    SCOPED_TRACE("stopped after " + std::to_string(c.answers) + " answers");
+    test_support::ScratchDir case_dir;
+    game = make_game(case_dir.path());
+    push_key(SDLK_RETURN);
+    frame(*game);
+    for (int a = 0; a < c.answers; ++a) {
+      if (game->state == GAME_STATES.LEVEL_COMPLETE) push_key(SDLK_RETURN), frame(*game);
+      ASSERT_EQ(game->state, GAME_STATES.PLAYING);
+      answer_by_keyboard(a % 3 == 0 ? (trial().correct_index + 1) % 4 : trial().correct_index);
+      finish_feedback();
+    }
+    EXPECT_EQ(game->state, c.answers % 4 == 0 ? GAME_STATES.LEVEL_COMPLETE : GAME_STATES.PLAYING);
+    game->_finish_session("stopped");  // the window closed
+    const auto rows = read_csv(log_file(*game));
+    ASSERT_EQ(rows.size(), 2u);
+    const auto column = std::find(rows[0].begin(), rows[0].end(), "levels_cleared");
+    ASSERT_NE(column, rows[0].end());
+    EXPECT_EQ(rows[1].at(static_cast<std::size_t>(column - rows[0].begin())), "0");
+    const PlayHistory history = game->record->read_history();
+    ASSERT_EQ(history.sessions.size(), 1u);
+    EXPECT_EQ(history.sessions[0].levels_cleared, c.finished);
+    EXPECT_EQ(history.sessions[0].answered, c.answers);
+  }
 }
 
 TEST_F(EngineFlow, FeedbackShowsForSeventyOneFramesOnTheDesktop) {

@@ -35,11 +35,12 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
   EXPECT_EQ(old.answered, 7);
   EXPECT_EQ(old.duration_seconds, 420);
   for (const KindTally& tally : old.kinds) EXPECT_EQ(tally.answered, 0) << "no trial rows then";
+  EXPECT_FALSE(old.kinds_known) << "its seven answers were of kinds nobody wrote down";
 
   const PlayedSession& first = history.sessions[1];
   EXPECT_EQ(first.right, 3);
   EXPECT_EQ(first.answered, 4);
-  EXPECT_EQ(first.levels_cleared, 0) << "stopped on level 1";
+  EXPECT_EQ(first.levels_cleared, 1) << "all four questions of level 1 answered";
   EXPECT_EQ(first.kinds[FEELING].answered, 4);
   EXPECT_EQ(first.kinds[FEELING].right, 3);
   EXPECT_EQ(first.kinds[FEELING].median_response_ms, 2500.0);
@@ -48,7 +49,7 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
 
   const PlayedSession& completed = history.sessions[2];
   EXPECT_EQ(completed.status, "completed");
-  EXPECT_EQ(completed.levels_cleared, 3) << "levels 1 and 2 left behind, level 3 played to the end";
+  EXPECT_EQ(completed.levels_cleared, 0) << "no level with all four answers, and the row says 0";
   EXPECT_EQ(completed.right, 2) << "the session row's count";
   EXPECT_EQ(completed.answered, 5);
   EXPECT_EQ(completed.kinds[INTENT].answered, 2);
@@ -66,6 +67,7 @@ TEST(PlayHistory, SessionsJoinTheirTrialRowsAndCountByKind) {
   EXPECT_EQ(running.duration_seconds, std::nullopt);
   EXPECT_EQ(running.right, 2);
   EXPECT_EQ(running.answered, 2);
+  EXPECT_TRUE(running.kinds_known);
 
   EXPECT_EQ(history.total_seconds(), 420 + 300 + 1200);
   const std::vector<const PlayedSession*> recent = history.recent_answered(2);
@@ -176,4 +178,82 @@ TEST(PlayHistory, SessionsRunSideBySideKeepTheirOwnRows) {
   EXPECT_EQ(second_row.answered, 5);
   EXPECT_EQ(second_row.right, 4);
   EXPECT_EQ(history.sessions[1].levels_cleared, 1);
+}
+
+namespace {
+
+// `answers` trial rows of one session begun at `start`, four to a level, as the game writes
+// them; every other answer right.
+std::string trial_rows_of(const std::string& start, int answers) {
+  std::string rows;
+  for (int a = 0; a < answers; ++a) {
+    rows += start + "," + std::to_string(a / 4 + 1) + "," + std::to_string(a % 4 + 1) +
+            ",feeling,1,a," + (a % 2 == 0 ? "a,1" : "b,0") + ",100,mouse\r\n";
+  }
+  return rows;
+}
+
+std::string session_row(const std::string& status, const std::string& start, int levels,
+                        int right, int wrong) {
+  return "orbela_75_theory_of_mind," + status + "," + start + "," + start + ",60,ko," +
+         std::to_string(levels) + "," + std::to_string(right) + "," + std::to_string(wrong) +
+         ",0,0," + std::to_string(right) + "\r\n";
+}
+
+}  // namespace
+
+// A level is finished once its four questions are answered, whether or not the player went
+// on to the next one; a row of an older version, which wrote 0, is corrected by the trial
+// rows, and the row of this version says the same.
+TEST(PlayHistory, LevelsFinishedAreThoseWithAllTheirAnswers) {
+  struct Case {
+    int answers;
+    int finished;
+  };
+  const Case cases[] = {{3, 0}, {4, 1}, {8, 2}, {12, 3}, {68, 17}, {80, 20}};
+  for (const int row_levels : {0, -1}) {
+    for (const Case c : cases) {
+      SCOPED_TRACE("answers " + std::to_string(c.answers) + ", row says " +
+                   std::to_string(row_levels));
+      test_support::ScratchDir dir;
+      const std::string start = "2025-06-01T10:00:00";
+      const int right = (c.answers + 1) / 2;
+      const int levels = row_levels < 0 ? c.finished : row_levels;
+      const PlayHistory history = record_fixture::history(record_fixture::write(
+          dir.path(),
+          record_fixture::SESSION_HEADER +
+              session_row(c.answers == 80 ? "completed" : "stopped", start, levels, right,
+                          c.answers - right),
+          record_fixture::TRIAL_HEADER + trial_rows_of(start, c.answers)));
+      ASSERT_EQ(history.sessions.size(), 1u);
+      EXPECT_EQ(history.sessions[0].levels_cleared, c.finished);
+      EXPECT_EQ(history.sessions[0].answered, c.answers);
+    }
+  }
+}
+
+// After the clock was set back a later session has an earlier start time: sessions stay in
+// the order their rows were written, and one known from trial rows alone stands where its
+// first trial row does.
+TEST(PlayHistory, SessionsKeepTheOrderTheirRowsWereWritten) {
+  test_support::ScratchDir dir;
+  const std::string first = "2025-06-10T10:00:00";
+  const std::string lost_row = "2025-06-12T09:00:00";   // its session row was lost
+  const std::string set_back = "2025-06-01T08:00:00";  // played after the clock went back
+  const std::string old = "2025-05-01T08:00:00";       // a row from before the trial log
+  const std::string running = "2025-06-05T08:00:00";   // still running, no row yet
+  const PlayHistory history = record_fixture::history(record_fixture::write(
+      dir.path(),
+      record_fixture::SESSION_HEADER + session_row("stopped", old, 0, 1, 1) +
+          session_row("stopped", first, 1, 2, 2) + session_row("stopped", set_back, 0, 1, 1),
+      record_fixture::TRIAL_HEADER + trial_rows_of(first, 4) + trial_rows_of(lost_row, 3) +
+          trial_rows_of(set_back, 2) + trial_rows_of(running, 1)));
+  std::vector<std::string> order;
+  for (const PlayedSession& session : history.sessions) order.push_back(session.started_at);
+  EXPECT_EQ(order, (std::vector<std::string>{old, first, lost_row, set_back, running}));
+  ASSERT_EQ(history.recent_answered(1).size(), 1u);
+  EXPECT_EQ(history.recent_answered(1)[0]->started_at, running);
+  EXPECT_FALSE(history.sessions[0].kinds_known);
+  EXPECT_TRUE(history.sessions[2].kinds_known);
+  EXPECT_FALSE(history.sessions[2].has_session_row);
 }

@@ -68,11 +68,13 @@ TEST(ProgressReport, NumbersFromBothLogs) {
   const std::string html = report_from(dir.path());
   // The summary.
   EXPECT_NE(html.find("<h1>누벨로 기록 보고서</h1>"), std::string::npos);
-  EXPECT_NE(html.find("만든 때: 2025. 3. 16. 09:30"), std::string::npos);
+  EXPECT_NE(html.find("만든 날짜: 2025. 3. 16. 09:30"), std::string::npos);
   EXPECT_NE(html.find("<dt>기간</dt><dd>2025. 3. 10. ~ 2025. 3. 16.</dd>"), std::string::npos);
   EXPECT_NE(html.find("<dt>게임 횟수</dt><dd>4번</dd>"), std::string::npos);
-  EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>32분 0초</dd>"),
+  EXPECT_NE(html.find("<dt>게임 시간 합계</dt><dd>32분 0초</dd>"),
             std::string::npos);  // 420+300+1200 s
+  EXPECT_NE(html.find("아직 끝나지 않은 게임 1번은 걸린 시간을 알 수 없어 합계에 들어 있지 않습니다."),
+            std::string::npos) << "the running session's time is unknown, and the page says so";
   // Over all sessions: feeling 5 of 6, intent 1 of 2, false belief 1 of 3.
   EXPECT_NE(html.find("<th scope=\"row\">마음 읽기</th><td class=\"num\">5/6 (83%)</td>"),
             std::string::npos);
@@ -82,15 +84,16 @@ TEST(ProgressReport, NumbersFromBothLogs) {
             std::string::npos);
 
   // The table of sessions: date, start, time played, levels cleared, score, how it ended.
-  const std::string sessions = between(html, "<h2>게임마다</h2>", "</table>");
+  const std::string sessions = between(html, "<h2>게임별 기록</h2>", "</table>");
+  // A session known from its row alone answered in order: 7 answers finished level 1.
   EXPECT_NE(
       sessions.find("<td>2025. 3. 10.</td><td>10:00</td><td class=\"num\">7분 0초</td>"
-                    "<td class=\"num\">0</td><td class=\"num\">5 / 7</td><td>중간에 멈춤</td>"),
+                    "<td class=\"num\">1</td><td class=\"num\">5 / 7</td><td>중간에 멈춤</td>"),
       std::string::npos);
   EXPECT_NE(sessions.find("<td>2025. 3. 15.</td><td>09:00</td><td class=\"num\">20분 0초</td>"
-                          "<td class=\"num\">3</td><td class=\"num\">2 / 5</td><td>끝까지</td>"),
+                          "<td class=\"num\">0</td><td class=\"num\">2 / 5</td><td>끝까지</td>"),
             std::string::npos);
-  EXPECT_NE(sessions.find("<td>2025. 3. 16.</td><td>08:00</td><td class=\"num\">없음</td>"
+  EXPECT_NE(sessions.find("<td>2025. 3. 16.</td><td>08:00</td><td class=\"num\">모름</td>"
                           "<td class=\"num\">0</td><td class=\"num\">2 / 2</td><td>기록 없음</td>"),
             std::string::npos);
   EXPECT_EQ(count_of(sessions, "<tr>"), 5u) << "a header row and four sessions";
@@ -100,11 +103,17 @@ TEST(ProgressReport, NumbersFromBothLogs) {
   EXPECT_EQ(count_of(accuracy, "<svg"), 3u);
   EXPECT_EQ(count_of(accuracy, "<rect class=\"bar\""), 2u + 1u + 1u);
   EXPECT_NE(accuracy.find("<td>2025. 3. 14. 10:00</td><td class=\"num\">3/4 (75%)</td>"
-                          "<td class=\"num\">없음</td><td class=\"num\">없음</td>"),
+                          "<td class=\"num\">안 나옴</td><td class=\"num\">안 나옴</td>"),
             std::string::npos);
-  EXPECT_NE(accuracy.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">없음</td>"
+  EXPECT_NE(accuracy.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">안 나옴</td>"
                           "<td class=\"num\">1/2 (50%)</td><td class=\"num\">1/3 (33%)</td>"),
             std::string::npos);
+  // The session known only from its row: its kinds are unknown, not "not asked".
+  EXPECT_NE(accuracy.find("<td>2025. 3. 10. 10:00</td><td class=\"num\">모름</td>"
+                          "<td class=\"num\">모름</td><td class=\"num\">모름</td>"),
+            std::string::npos);
+  EXPECT_EQ(accuracy.find("안 나왔"), std::string::npos);
+  EXPECT_NE(accuracy.find("&#39;모름&#39;은 답의 종류가 기록되지 않은 게임입니다"), std::string::npos);
   // A bar of 75 % of the chart's 120 pixels.
   EXPECT_NE(accuracy.find("height=\"90\"><title>2025. 3. 14. 3/4 (75%)</title>"),
             std::string::npos);
@@ -114,7 +123,7 @@ TEST(ProgressReport, NumbersFromBothLogs) {
       between(html, "<h2>답하기까지 걸린 시간 (가운데 값)</h2>", "</section>");
   EXPECT_NE(times.find("<td>2025. 3. 14. 10:00</td><td class=\"num\">2.5초</td>"),
             std::string::npos);
-  EXPECT_NE(times.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">없음</td>"
+  EXPECT_NE(times.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">안 나옴</td>"
                        "<td class=\"num\">0.7초</td><td class=\"num\">0.5초</td>"),
             std::string::npos);
 
@@ -125,7 +134,8 @@ TEST(ProgressReport, NumbersFromBothLogs) {
       reality.find("<td>2025. 3. 15. 09:00</td><td class=\"num\">3</td><td class=\"num\">2</td>"
                    "<td class=\"num\">1</td>"),
       std::string::npos);
-  EXPECT_EQ(count_of(html, "<h2>"), 6u) << "one real-place section: only false belief has one";
+  EXPECT_EQ(count_of(html, "<h2>"), 7u)
+      << "the kinds explained, and one real-place section: only false belief has one";
 
   // The months, and the rows that could not be read.
   const std::string months = between(html, "<h2>달마다 모아 보기</h2>", "</table>");
@@ -142,10 +152,10 @@ TEST(ProgressReport, WhateverTheFilesHoldShowsAsText) {
       "orbela_75_theory_of_mind,<script>alert(1)</script>,2025-03-14T10:00:00,2025-03-14T10:05:00,"
       "300,ko,0,1,0,0,0,1\r\n"
       "orbela_75_theory_of_mind,\"a \"\"quoted\"\" & <b>bold</b> 'one'\",2025-03-15T10:00:00,"
-      "2025-03-15T10:05:00,300,ko,0,0,0,0,0,0\r\n"
+      "2025-03-15T10:05:00,300,ko,0,1,0,0,0,1\r\n"
       "orbela_75_theory_of_mind,\xFF\xFE bad bytes "
       "\x01,2025-03-16T10:00:00,2025-03-16T10:05:00,300,"
-      "ko,0,0,0,0,0,0\r\n";
+      "ko,0,1,0,0,0,1\r\n";
   const std::string html = report_from(dir.path(), sessions, record_fixture::TRIAL_HEADER);
   EXPECT_EQ(html.find("<script"), std::string::npos);
   EXPECT_EQ(html.find("<b>"), std::string::npos);
@@ -243,9 +253,10 @@ TEST(ProgressReport, YearsOfPlayShowTheLastThirtySessionsAndEveryMonth) {
     trials += std::string(started) + ",1,1,feeling,1,a,a,1,1000,mouse\r\n";
   }
   const std::string html = report_from(dir.path(), sessions, trials);
-  EXPECT_NE(html.find("최근 30번만 보입니다 (모두 40번)."), std::string::npos);
-  const std::string table = between(html, "<h2>게임마다</h2>", "</table>");
-  EXPECT_EQ(count_of(table, "<tr>"), 31u);
+  EXPECT_NE(html.find("최근 게임 30번만 보입니다 (합계 40번)."), std::string::npos);
+  const std::string table = between(html, "<h2>게임별 기록</h2>", "</table>");
+  EXPECT_EQ(count_of(table, "<tr><th"), 1u);
+  EXPECT_EQ(count_of(table, "<tr><td>"), 30u) << "a row per session, besides the breaks";
   EXPECT_EQ(table.find("2024. 1. 1."), std::string::npos) << "the oldest sessions are left out";
   EXPECT_NE(table.find("2024. 10. 22."), std::string::npos);
   const std::string months = between(html, "<h2>달마다 모아 보기</h2>", "</table>");
@@ -253,7 +264,7 @@ TEST(ProgressReport, YearsOfPlayShowTheLastThirtySessionsAndEveryMonth) {
   EXPECT_NE(
       months.find("<td>2024년 1월</td><td class=\"num\">4</td><td class=\"num\">4/4 (100%)</td>"),
       std::string::npos);
-  EXPECT_NE(html.find("<dt>모두 합친 시간</dt><dd>40분 0초</dd>"), std::string::npos);
+  EXPECT_NE(html.find("<dt>게임 시간 합계</dt><dd>40분 0초</dd>"), std::string::npos);
 }
 
 // The dates under each chart, however many sessions and days: never two that overprint, none

@@ -230,6 +230,48 @@ TEST_P(ProgressScreen, DrawnForRealWithAndWithoutARecord) {
   EXPECT_TRUE(test_support::any_pixel_differs(surface, message->box, background));
 }
 
+// What the counts leave out stands above the report's place, in full sentences, with the bars
+// and with the message of an empty record alike, clear of every other text.
+TEST_P(ProgressScreen, ANoticeOfWhatWasLeftOutFitsWithTheRest) {
+  const LanguageManager text;
+  const std::string path =
+      "/home/어르신/아주/긴/폴더/이름이/여러/번/겹쳐/있는/곳/games/nubello/build/session_logs/"
+      "orbela_75_theory_of_mind_sessions.csv";
+  const std::string notice =
+      fill_placeholders(text.get_text("progress_unreadable"), {{"files", path}}) + " " +
+      fill_placeholders(text.get_text("progress_skipped"), {{"n", "12"}});
+  for (ProgressView view : {full_view(), empty_view()}) {
+    SCOPED_TRACE(view.empty ? "empty" : "full");
+    view.notice = notice;
+    const ProgressLayout placed = layout(view);
+    expect_clear(placed, settings.SCREEN_WIDTH, settings.SCREEN_HEIGHT);
+    // The notice's lines, placed one after another from its first.
+    std::string shown;
+    std::size_t first = 0;
+    while (first < placed.texts.size() &&
+           !placed.texts[first].text.starts_with("기록"))
+      ++first;
+    for (std::size_t i = first; i < placed.texts.size() && i < first + 3; ++i) {
+      shown += placed.texts[i].text;
+      if (shown.ends_with("셌습니다.")) break;
+    }
+    EXPECT_TRUE(shown.starts_with("기록")) << shown;
+    // Where the rows leave room for three lines, the whole sentence and the file's place show;
+    // on a small screen with a full record one line keeps its beginning and its end.
+    if (view.empty || settings.SCREEN_HEIGHT >= 900) {
+      EXPECT_TRUE(shown.starts_with("기록 파일을 읽지 못했습니다:")) << shown;
+      EXPECT_NE(shown.find("/home/어르신/"), std::string::npos) << shown;
+      EXPECT_NE(shown.find("sessions.csv"), std::string::npos) << shown;
+    }
+    EXPECT_TRUE(shown.ends_with("12개는 빼고 셌습니다.")) << shown;
+    if (view.empty) {
+      EXPECT_NE(find_text(placed, view.empty_text), nullptr);
+    } else {
+      EXPECT_EQ(placed.bars.size(), 3u * 2u - 1u + view.trend.size()) << "one kind not asked";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ProgressScreen, ProgressScreen,
                          ::testing::Values(ScreenSize{1100, 740}, ScreenSize{1440, 900}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {

@@ -137,11 +137,11 @@ UserDataHome use_user_data_home(const std::filesystem::path& scratch);
 
 // A device that refuses every byte written to it with "no space left" (Linux's /dev/full).
 std::optional<std::filesystem::path> full_device();
+// Makes a named pipe at `path`; false where the system has none.
+bool make_fifo(const std::filesystem::path& path);
 // Lets no file this process writes grow beyond `bytes` while the returned guard lives: a
 // write past it fails with EFBIG, even for root.
 std::shared_ptr<void> limit_file_size(std::uintmax_t bytes);
-// Makes a named pipe (FIFO) at `path`; false where the system has none.
-bool make_fifo(const std::filesystem::path& path);
 // The device that swallows every byte written to it (/dev/null) and the one whose bytes never
 // end (/dev/zero).
 std::optional<std::filesystem::path> null_device();

@@ -236,6 +236,10 @@ std::optional<std::filesystem::path> full_device() {
   return "/dev/full";
 }
 
+bool make_fifo(const std::filesystem::path& path) {
+  return ::mkfifo(path.c_str(), 0600) == 0;
+}
+
 // RLIMIT_FSIZE, with SIGXFSZ ignored meanwhile so that the write fails with EFBIG instead of
 // ending the process.
 std::shared_ptr<void> limit_file_size(std::uintmax_t bytes) {
@@ -253,10 +257,6 @@ std::shared_ptr<void> limit_file_size(std::uintmax_t bytes) {
     setrlimit(RLIMIT_FSIZE, &limit->saved);
     std::signal(SIGXFSZ, limit->old_handler);
   });
-}
-
-bool make_fifo(const std::filesystem::path& path) {
-  return ::mkfifo(path.c_str(), 0644) == 0;
 }
 
 std::optional<std::filesystem::path> null_device() {

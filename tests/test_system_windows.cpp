@@ -319,12 +319,12 @@ std::optional<std::filesystem::path> full_device() {
   return std::nullopt;
 }
 
-std::shared_ptr<void> limit_file_size(std::uintmax_t) {
-  return nullptr;
-}
-
 bool make_fifo(const std::filesystem::path&) {
   return false;
+}
+
+std::shared_ptr<void> limit_file_size(std::uintmax_t) {
+  return nullptr;
 }
 
 std::optional<std::filesystem::path> null_device() {

@@ -378,7 +378,7 @@ TEST_F(TrialLog, TheProgressScreenShowsWhatTheLogsSayAndChangesNeither) {
   test_support::save_picture(game->screen->surface(), "progress_after_two_sessions");
   const ProgressView& view = game->progress_view;
   EXPECT_FALSE(view.empty);
-  EXPECT_EQ(view.recent_header, "최근 2번 게임");
+  EXPECT_EQ(view.recent_header, "최근 게임 2번");
   ASSERT_EQ(view.kinds.size(), 3u);
   EXPECT_EQ(view.kinds[0].label, "마음 읽기");
   EXPECT_TRUE(view.kinds[0].last.shown);
@@ -419,6 +419,59 @@ TEST_F(TrialLog, WithoutARecordTheProgressScreenSaysSoKindly) {
 
 // In the browser the page shows its own report in place of this screen: R and the place of
 // the desktop's button do nothing different there.
+// A log that is there but cannot be read is not "no record yet", even right after a game
+// whose rows were set aside: the screen says so, and where.
+TEST_F(TrialLog, AnUnreadableLogIsSaidWithItsPlaceNotTakenForNoRecord) {
+  make();
+  fs::create_directory(session_file());
+  fs::create_directory(trial_file());
+  push_key(SDLK_RETURN);
+  frame(*game);
+  click(answer_center(*game, trial().correct_index));
+  frame(*game);
+  wait_out_message();
+  push_key(SDLK_ESCAPE);
+  frame(*game);
+  ASSERT_EQ(game->state, GAME_STATES.MENU);
+  push_key(SDLK_r);
+  frame(*game);
+  ASSERT_EQ(game->state, GAME_STATES.PROGRESS);
+  test_support::save_picture(game->screen->surface(), "progress_unreadable_log");
+  const ProgressView& view = game->progress_view;
+  EXPECT_TRUE(view.empty);
+  EXPECT_EQ(view.empty_text, "기록을 읽지 못했습니다.");
+  EXPECT_TRUE(view.notice.starts_with("기록 파일을 읽지 못했습니다: ")) << view.notice;
+  EXPECT_NE(view.notice.find(session_file().string()), std::string::npos) << view.notice;
+  EXPECT_NE(view.notice.find(trial_file().string()), std::string::npos) << view.notice;
+}
+
+// Rows that could not be trusted are counted on the screen, as the README promises; a session
+// known only from its row (its trial rows lost) has kinds that are unknown, not "not asked".
+TEST_F(TrialLog, SkippedRowsAreCountedAndKindsOfARowAloneAreUnknown) {
+  make();
+  std::ofstream(session_file(), std::ios::binary)
+      << "game,status,started_at,ended_at,duration_seconds,language,levels_cleared,"
+         "correct_actions,wrong_actions,hints_used,restarts,score\r\n"
+         "orbela_75_theory_of_mind,stopped,2025-03-10T10:00:00,2025-03-10T10:07:00,420,ko,1,3,1,"
+         "0,0,3\r\n"
+         "orbela_75_theory_of_mind,stopped,not a time,2025-03-14T10:05:00,300,ko,0,3,1,0,0,3\r\n";
+  push_key(SDLK_r);
+  frame(*game);
+  ASSERT_EQ(game->state, GAME_STATES.PROGRESS);
+  test_support::save_picture(game->screen->surface(), "progress_row_alone");
+  const ProgressView& view = game->progress_view;
+  ASSERT_FALSE(view.empty);
+  EXPECT_EQ(view.notice, "읽을 수 없는 줄 1개는 빼고 셌습니다.");
+  ASSERT_EQ(view.kinds.size(), 3u);
+  for (const ProgressKindRow& row : view.kinds) {
+    EXPECT_FALSE(row.last.shown);
+    EXPECT_EQ(row.last.text, "모름");
+    EXPECT_EQ(row.recent.text, "모름");
+  }
+  ASSERT_EQ(view.trend.size(), 1u);
+  EXPECT_EQ(view.trend[0].value_text, "75%");
+}
+
 TEST_F(TrialLog, TheBrowserBuildKeepsItsStartScreenAsItWas) {
   game = make_game(dir.path(), {1440, 900}, Game::CLASS_SETTINGS, /*web_build=*/true);
   push_key(SDLK_r);

@@ -182,6 +182,24 @@ ProgressLayout layout_progress_screen(const ProgressView& view, const Font& larg
     place.centered(report_lines[i], small, "BLACK", cx,
                    footer_top + static_cast<int>(i) * small.line_size());
   }
+  if (!view.notice.empty()) {
+    // As many lines as leave the rest its room: with a record, the kinds' rows and the row of
+    // bars at its least height stand above.
+    int max_lines = 3;
+    if (!view.empty) {
+      const int rows = static_cast<int>(view.kinds.size()) * (medium.line_size() + 8);
+      const int top_needed = title.bottom() + 4 + small.line_size() + 4 + rows + 8 +
+                             2 * small.line_size() + 2 + MIN_TREND_BARS + 4 + small.line_size();
+      max_lines = std::clamp((footer_top - 8 - top_needed) / small.line_size(), 1, 3);
+    }
+    const std::vector<std::string> notice_lines =
+        wrap_long_text(view.notice, small, content_width, max_lines);
+    footer_top -= static_cast<int>(notice_lines.size()) * small.line_size() + 4;
+    for (std::size_t i = 0; i < notice_lines.size(); ++i) {
+      place.centered(notice_lines[i], small, "BLACK", cx,
+                     footer_top + static_cast<int>(i) * small.line_size());
+    }
+  }
   footer_top -= 8;
 
   if (view.empty) {
@@ -308,18 +326,39 @@ ProgressView make_progress_view(const PlayHistory& history, const TextSource& te
           : text.get_text("progress_report_missing");
   const std::vector<const PlayedSession*> recent =
       history.recent_answered(recent_count);
+  // A log that is there but cannot be read is not "no record yet": the screen says which file,
+  // and how many rows it left out.
+  if (!history.problem.empty()) {
+    std::string files;
+    for (const std::string& file : history.unreadable_files)
+      files += (files.empty() ? "" : ", ") + file;
+    view.notice = fill_placeholders(text.get_text("progress_unreadable"), {{"files", files}});
+  }
+  const std::size_t skipped = history.skipped_session_rows + history.skipped_trial_rows;
+  if (skipped > 0) {
+    if (!view.notice.empty()) view.notice += " ";
+    view.notice +=
+        fill_placeholders(text.get_text("progress_skipped"), {{"n", std::to_string(skipped)}});
+  }
   view.empty = recent.empty();
-  view.empty_text = text.get_text("progress_empty");
-  view.empty_hint = text.get_text("progress_empty_hint");
+  const bool unreadable = !history.problem.empty();
+  view.empty_text = text.get_text(unreadable ? "progress_empty_unreadable" : "progress_empty");
+  view.empty_hint =
+      text.get_text(unreadable ? "progress_empty_unreadable_hint" : "progress_empty_hint");
   if (view.empty) return view;
 
   view.last_header = text.get_text("progress_last");
   view.recent_header =
       fill_placeholders(text.get_text("progress_recent"), {{"n", std::to_string(recent.size())}});
-  const auto bar_for = [&](const KindTally& tally) {
+  // Sessions known only from their session row gave answers of kinds nobody wrote down.
+  const auto unknown = [](std::span<const PlayedSession* const> sessions) {
+    return static_cast<std::size_t>(std::count_if(
+        sessions.begin(), sessions.end(), [](const PlayedSession* s) { return !s->kinds_known; }));
+  };
+  const auto bar_for = [&](const KindTally& tally, bool kinds_unknown) {
     ProgressBar bar;
     if (tally.answered == 0) {
-      bar.text = text.get_text("progress_not_asked");
+      bar.text = text.get_text(kinds_unknown ? "progress_unknown" : "progress_not_asked");
       return bar;
     }
     bar.shown = true;
@@ -330,9 +369,15 @@ ProgressView make_progress_view(const PlayHistory& history, const TextSource& te
     return bar;
   };
   const std::span<const PlayedSession* const> last = std::span(recent).last(1);
+  const std::size_t unknown_recent = unknown(recent);
   for (std::size_t k = 0; k < history.kinds.size(); ++k) {
-    view.kinds.push_back(
-        {history.kinds[k].label, bar_for(sum_tallies(last, k)), bar_for(sum_tallies(recent, k))});
+    view.kinds.push_back({history.kinds[k].label, bar_for(sum_tallies(last, k), unknown(last) > 0),
+                          bar_for(sum_tallies(recent, k), unknown_recent > 0)});
+  }
+  if (unknown_recent > 0 && unknown_recent < recent.size()) {
+    if (!view.notice.empty()) view.notice += " ";
+    view.notice += fill_placeholders(text.get_text("progress_unknown_note"),
+                                     {{"n", std::to_string(unknown_recent)}});
   }
   view.trend_title = text.get_text("progress_trend");
   for (const PlayedSession* session : recent) {

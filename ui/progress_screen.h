@@ -49,6 +49,9 @@ struct ProgressView {
   std::vector<ProgressKindRow> kinds;
   std::string trend_title;
   std::vector<ProgressTrendColumn> trend;  // oldest first
+  // What the counts leave out (a file that could not be read, rows skipped); empty when
+  // nothing. Shown above the report's place, wrapped, with or without a record.
+  std::string notice;
   std::string report_line;                 // where the report lies (may be long: it is wrapped)
   std::string back_hint;
 };
