@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_support::between;
+using test_support::count_of;
+
 const ReportContext CONTEXT{"누벨로", "2025-03-16T09:30:05"};
 
 std::string report_from(const fs::path& dir,
@@ -31,21 +34,6 @@ std::string report_from(const fs::path& dir,
                               texts, CONTEXT);
 }
 
-std::size_t count_of(const std::string& text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
-// The text between `from` and the next `to` after it; empty when either is missing.
-std::string between(const std::string& text, std::string_view from, std::string_view to) {
-  const std::size_t start = text.find(from);
-  if (start == std::string::npos) return {};
-  const std::size_t end = text.find(to, start + from.size());
-  if (end == std::string::npos) return {};
-  return text.substr(start + from.size(), end - start - from.size());
-}
 
 // Runs Python on `script` with `file` as its argument; gives its output, or fails the test.
 std::string run_python(const fs::path& dir, const std::string& script, const fs::path& file) {

@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using test_support::between;
+using test_support::count_of;
+
 const ReportContext CONTEXT{"누벨로", "2025-05-01T09:30:05"};
 
 std::string report_of(const PlayHistory& history) {
@@ -24,20 +27,6 @@ std::string report_of(const PlayHistory& history) {
   return progress_report_html(history, texts, CONTEXT);
 }
 
-std::size_t count_of(const std::string& text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
-std::string between(const std::string& text, std::string_view from, std::string_view to) {
-  const std::size_t start = text.find(from);
-  if (start == std::string::npos) return {};
-  const std::size_t end = text.find(to, start + from.size());
-  if (end == std::string::npos) return {};
-  return text.substr(start + from.size(), end - start - from.size());
-}
 
 // A session row and `answers` feeling rows of the session begun at `start`, all right.
 struct Played {

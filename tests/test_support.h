@@ -26,6 +26,10 @@ std::filesystem::path test_face_path();
 
 // The whole content of a file as bytes; empty when it cannot be read.
 std::string read_bytes(const std::filesystem::path& file);
+// How often `part` stands in `text`, overlapping places counted.
+std::size_t count_of(const std::string& text, std::string_view part);
+// The text between `from` and the next `to` after it; empty when either is missing.
+std::string between(const std::string& text, std::string_view from, std::string_view to);
 // Writes `bytes` as the whole content of `file`, creating its folder first.
 void write_bytes(const std::filesystem::path& file, std::string_view bytes);
 
