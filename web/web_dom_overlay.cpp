@@ -356,8 +356,8 @@ void _go_menu(ChoiceGame& game) {
 }
 
 void _advance_level(ChoiceGame& game) {
-  game.level_manager->next_level();
-  game.start_level(game.level_manager->current_level);
+  // The page's 다음 단계 does what the game's own press on the level score does.
+  game._go_next_level();
 }
 
 void _open_guide(ChoiceGame& game) {
