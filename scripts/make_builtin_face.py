@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Builds the program's built-in Korean face: a subset of Noto Sans CJK KR holding every
-character that the game's sources and text files (the story library's among them) show,
-compiled into a C++ array.
+character that the game's sources and text files show, compiled into a C++ array. The second
+game's story library (content/stories/) is left out: every first visit of the browser build
+downloads this face, and the stories' syllables would add about a sixth to it for a game
+that is not yet part of the program; that game gets a face of its own.
 
 usage: make_builtin_face.py FONT_COLLECTION OUT_CPP OUT_TTF SOURCE_DIR...
 """
@@ -16,10 +18,16 @@ SOURCE_SUFFIXES = {".cpp", ".h", ".html", ".js", ".css", ".md", ".txt"}
 ALWAYS = [chr(c) for c in range(0x20, 0x7F)] + [chr(c) for c in range(0x3131, 0x318F)] + list("·…–—‘’“”×÷")
 
 
+# Folders under a source folder whose text is not the first game's.
+LEFT_OUT = {pathlib.PurePath("content/stories")}
+
+
 def characters(dirs):
     chars = set(ALWAYS)
     for d in dirs:
         for path in sorted(pathlib.Path(d).rglob("*")):
+            if any(path.is_relative_to(left) for left in LEFT_OUT):
+                continue
             if path.suffix in SOURCE_SUFFIXES and path.is_file():
                 chars.update(c for c in path.read_text(encoding="utf-8") if ord(c) >= 0x20)
     return "".join(sorted(chars))

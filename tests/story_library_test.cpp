@@ -1,7 +1,7 @@
 // The second game's story library: small files that break one rule each, added to the real
 // library so that exactly their fault is reported at its line; the real library as compiled
-// into the program; Korean text read back byte for byte; the seam for the font's fit check;
-// and the built-in face holding every character of the stories.
+// into the program; Korean text read back byte for byte; and the seam for the font's fit
+// check.
 #include "content/stories/story_library.h"
 
 #include <gtest/gtest.h>
@@ -353,51 +353,6 @@ TEST(StoryLibraryFit, EveryTextIsOfferedAndEachThatDoesNotFitIsReported) {
   EXPECT_EQ(describe_problem(problems[0]),
             "fixture.txt:9: story fb-90: `할아버지는 모자가 현관에 그대로 있다고 믿으십니다.` does "
             "not fit its place on the screen");
-}
-
-// Decodes UTF-8 known to be well formed into code points.
-std::vector<char32_t> code_points(std::string_view text) {
-  std::vector<char32_t> points;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-    char32_t point = extra == 0 ? lead : lead & (0x3F >> extra);
-    for (int k = 1; k <= extra && i + k < text.size(); ++k) {
-      point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    }
-    points.push_back(point);
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return points;
-}
-
-TEST(StoryLibraryFace, BuiltInFaceHoldsEveryCharacterOfTheStories) {
-  test_support::ensure_sdl();
-  const std::unique_ptr<Font> font = test_support::open_test_font(32);
-  ASSERT_NE(font, nullptr);
-  std::set<char32_t> characters;
-  const auto add = [&](const std::string& text) {
-    for (const char32_t c : code_points(text)) characters.insert(c);
-  };
-  for (const Story& story : built_in_story_library()) {
-    for (const StoryText* text :
-         {&story.story, &story.question, &story.answer, &story.explanation}) {
-      add(text->text);
-    }
-    for (const WrongAnswer& wrong : story.wrong) add(wrong.text);
-    if (!story.fact) continue;
-    add(story.fact->question.text);
-    add(story.fact->answer.text);
-    add(story.fact->explanation.text);
-    for (const WrongAnswer& wrong : story.fact->wrong) add(wrong.text);
-  }
-  for (const StoryKind& kind : STORY_KINDS) add(std::string(kind.label));
-  EXPECT_GT(characters.size(), 500u);  // the stories' syllables, not a handful
-  for (const char32_t c : characters) {
-    if (c == ' ') continue;
-    EXPECT_TRUE(TTF_GlyphIsProvided32(font->raw(), c))
-        << "U+" << std::hex << std::uppercase << static_cast<unsigned>(c);
-  }
 }
 
 }  // namespace
