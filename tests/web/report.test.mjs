@@ -56,7 +56,11 @@ async function reportDocument(page) {
       // the body would have the browser's 16px).
       bodyFontSize: doc.defaultView.getComputedStyle(doc.body).fontSize,
       charts: doc.querySelectorAll('svg').length,
-      sessionRows: [...doc.querySelectorAll('section')[1].querySelectorAll('tbody tr')]
+      // The table of games, found by its heading (the kinds' explanations and the summary
+      // stand before it).
+      sessionRows: [...[...doc.querySelectorAll('section')]
+        .find((section) => section.querySelector('h2')?.textContent === '게임별 기록')
+        .querySelectorAll('tbody tr')]
         .map((row) => [...row.children].map((cell) => cell.textContent)),
     };
   });
@@ -179,7 +183,7 @@ describe('the record of play in the browser', () => {
       assert.equal(report.styles.length, 1);
       const hash = "'sha256-" + crypto.createHash('sha256').update(report.styles[0], 'utf8').digest('base64') + "'";
       const built = execFileSync('/usr/bin/python3', [path.join(SOURCE_DIR, 'scripts', 'report_style_hash.py'),
-        path.join(SOURCE_DIR, 'shared', 'progress_report.cpp')], { encoding: 'utf8' }).trim();
+        path.join(SOURCE_DIR, 'record', 'progress_report.cpp')], { encoding: 'utf8' }).trim();
       assert.equal(hash, built);
       assert.equal(report.bodyFontSize, '20px', 'the page\'s policy lets the report\'s style apply');
       await h.screenshot(page, 'report-dialog');

@@ -51,7 +51,7 @@ describe('the security policy', () => {
       // Styles: the site's own sheets, and the one style block of the caregiver's report the
       // program writes (shown in a frame that inherits this policy), by its hash.
       const reportStyle = execFileSync('/usr/bin/python3', [path.join(h.SOURCE_DIR, 'scripts', 'report_style_hash.py'),
-        path.join(h.SOURCE_DIR, 'shared', 'progress_report.cpp')], { encoding: 'utf8' }).trim();
+        path.join(h.SOURCE_DIR, 'record', 'progress_report.cpp')], { encoding: 'utf8' }).trim();
       assert.deepEqual(directives['style-src'], ["'self'", reportStyle]);
       assert.deepEqual(directives['object-src'], ["'none'"]);
     });
