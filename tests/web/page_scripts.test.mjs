@@ -3,14 +3,12 @@
 // game together; the core and the loader play one without the report dialog's script; the
 // program's WebAssembly is asked for once, by the page's HTML before any script runs; and a
 // first visit through the site's own server, its service worker's precache included, asks
-// for no address twice and transfers less than its budget.
+// for no address twice (the bytes it sends are the load bench's to measure).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import * as h from './harness.mjs';
 
 const NO_REPORT = '아직 기록이 없습니다. 게임을 한 번 하시면 여기에서 맞힌 수를 볼 수 있습니다.';
-// What a first visit may transfer at most (500 KiB), every byte the server sends counted.
-const FIRST_VISIT_BUDGET_BYTES = 500 * 1024;
 
 // Starts a game from the start screen, answers the first question with a press on its first
 // answer, and waits for the feedback.
@@ -111,7 +109,9 @@ describe('the page\'s scripts', () => {
     }
   });
 
-  test('a first visit through the site\'s server asks for no address twice, and stays in its budget', async () => {
+  // How many bytes a first visit sends is a performance figure: bench/web_load.mjs measures it
+  // against the budget in bench/targets.py; this test checks that nothing is fetched twice.
+  test('a first visit through the site\'s server asks for no address twice', async () => {
     const server = await h.startSiteServer(h.siteDir());
     const relay = await h.startCountingRelay(server.port);
     const browser = await h.launchChromium();
@@ -133,8 +133,7 @@ describe('the page\'s scripts', () => {
       assert.equal(relay.requests.filter((address) => address.startsWith('/nubello_web.wasm')).length, 1,
         'the WebAssembly reaches the browser once');
       assert.ok(relay.requests.includes('/sw.js'), 'the service worker was fetched');
-      assert.ok(relay.counter.bytes < FIRST_VISIT_BUDGET_BYTES,
-        `a first visit transferred ${relay.counter.bytes} bytes`);
+      console.log(`a first visit transferred ${relay.counter.bytes} bytes`);
       await context.close();
     } finally {
       await browser.close();
